@@ -1,0 +1,173 @@
+#include "cli/ClipPrinter.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/Utf8.h"
+#include "framereader/PictureRate.h"
+#include "present/DisplayComposer.h"
+#include "present/Timecode.h"
+
+namespace lumetrak::cli {
+
+namespace {
+
+constexpr double kDefaultFrameRate = 25.0;
+constexpr double kTicksPerSecond = 90000.0;
+
+std::string RefusalText(ClipRefusal refusal)
+{
+    switch (refusal) {
+    case ClipRefusal::CannotOpen:
+        return "cannot open the file for reading";
+    case ClipRefusal::NoVideo:
+        return "the clip has no video stream";
+    case ClipRefusal::Empty:
+        return "not a recognised clip: the file is empty";
+    case ClipRefusal::NoSyncByte:
+        return "not a recognised clip: no transport-stream sync byte where a packet should begin";
+    case ClipRefusal::NoIPicture:
+        return "not a recognised clip: no I picture found";
+    case ClipRefusal::NoPPicture:
+        return "not a recognised clip: no P picture follows the first I picture (too short to detect)";
+    case ClipRefusal::NotXavc:
+        return "not a recognised clip: the XAVC file does not have the box layout of a camera clip";
+    case ClipRefusal::None:
+        break;
+    }
+    return "not a recognised clip";
+}
+
+// Why a path cannot be read as a clip, before it is opened; empty when it may be.
+std::string PathProblem(const std::string& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "no such file";
+    if (error)
+        return "cannot open the file: " + error.message();
+    if (status.type() == std::filesystem::file_type::directory)
+        return "is a directory, not a clip file";
+    if (status.type() != std::filesystem::file_type::regular)
+        return "not a regular file";
+    return {};
+}
+
+}  // namespace
+
+std::wstring ControlTexts::Text(DisplayControl control) const
+{
+    const auto found = texts_.find(control);
+    return found == texts_.end() ? std::wstring{} : found->second;
+}
+
+bool ControlTexts::Visible(DisplayControl control) const
+{
+    const auto found = visible_.find(control);
+    return found != visible_.end() && found->second;
+}
+
+ClipPrinter::ClipPrinter(const Options& options, std::FILE* out, std::FILE* errors)
+    : options_(options), out_(out), errors_(errors), source_(options.file), clip_(source_)
+{
+}
+
+void ClipPrinter::Report(const std::string& message)
+{
+    std::fprintf(errors_, "lumetrak: %s: %s\n", options_.file.c_str(), message.c_str());
+}
+
+void ClipPrinter::ReportRefusal() { Report(RefusalText(clip_.session.refusal)); }
+
+// The clip's frame rate as its stream shows it: 90 kHz ticks between neighbouring pictures,
+// two fields to a frame.
+double ClipPrinter::StreamFrameRate()
+{
+    const double interval = MeasurePictureInterval(clip_.session);
+    const double ticks = std::round(interval * kTicksPerSecond);
+    if (ticks < 1.0)
+        return kDefaultFrameRate;
+    const double picturesPerSecond = kTicksPerSecond / ticks;
+    return clip_.scanner.timing.FieldCoded() ? picturesPerSecond / 2.0 : picturesPerSecond;
+}
+
+bool ClipPrinter::OpenAndRecognise()
+{
+    if (const std::string problem = PathProblem(options_.file); !problem.empty()) {
+        Report(problem);
+        return false;
+    }
+    const bool recognised = clip_.OpenClip();
+    if (!recognised) {
+        ReportRefusal();
+        clip_.EndRefresh();
+        return false;
+    }
+    clip_.clipFrameRate = options_.rate.value_or(StreamFrameRate());
+    return true;
+}
+
+bool ClipPrinter::ShowFrame(std::int32_t frame)
+{
+    const bool opened = clip_.OpenClip();
+    const bool reached = opened && clip_.SeekToFrame(frame);
+    if (reached) {
+        clip_.DecodeRecordingMetadata();
+        ComposeDisplay(clip_.record, controls_);
+        PrintFrame(frame, L"@" + FormatTimecode(frame / clip_.clipFrameRate, clip_.clipFrameRate));
+    } else if (!opened) {
+        ReportRefusal();
+    } else {
+        Report("frame " + std::to_string(frame) + " cannot be reached: no picture with recording data found for it");
+    }
+    clip_.EndRefresh();
+    return reached;
+}
+
+void ClipPrinter::PrintFrame(std::int32_t frame, const std::wstring& offset)
+{
+    const std::wstring date = controls_.Text(DisplayControl::DateLine);
+    const std::wstring settings = controls_.Text(DisplayControl::SettingsLine);
+    const std::wstring exposure = controls_.Text(DisplayControl::ExposureLine);
+    const std::wstring camera = controls_.Text(DisplayControl::CameraLine);
+    const bool gpsShown = controls_.Visible(DisplayControl::DetailEdit);
+    const std::wstring gps = controls_.Text(DisplayControl::DetailEdit);
+    std::string block;
+    if (options_.json) {
+        block = "{\"file\": " + JsonString(std::wstring(options_.file.begin(), options_.file.end())) +
+                ", \"frame\": " + std::to_string(frame) + ", \"offset\": " + JsonString(offset) +
+                ", \"date\": " + JsonString(date) + ", \"settings\": " + JsonString(settings) +
+                ", \"exposure\": " + JsonString(exposure) + ", \"camera\": " + JsonString(camera) +
+                ", \"gps\": " + (gpsShown ? JsonString(gps) : std::string("null")) + "}\n";
+    } else {
+        if (!firstBlock_)
+            block = "\n";
+        block += "Offset:    " + ToUtf8(offset) + "\n";
+        block += "Date:      " + ToUtf8(date) + "\n";
+        block += "Settings:  " + ToUtf8(settings) + "\n";
+        block += "Exposure:  " + ToUtf8(exposure) + "\n";
+        block += "Camera:    " + ToUtf8(camera) + "\n";
+        if (gpsShown)
+            block += "GPS:       " + ToUtf8(gps) + "\n";
+    }
+    firstBlock_ = false;
+    std::fwrite(block.data(), 1, block.size(), out_);
+}
+
+int ClipPrinter::Run()
+{
+    if (!OpenAndRecognise())
+        return 1;
+    clip_.EndRefresh();
+    int status = 0;
+    const FrameRange& frames = options_.frames;
+    for (std::int64_t frame = frames.first; frame <= frames.last; frame += frames.step) {
+        if (!ShowFrame(static_cast<std::int32_t>(frame)))
+            status = 1;
+    }
+    return status;
+}
+
+}  // namespace lumetrak::cli

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "cli/CommandLine.h"
+#include "core/Clip.h"
+#include "present/DisplayTarget.h"
+
+namespace lumetrak::cli {
+
+// The dialog's controls as the command-line tool keeps them: what each would show.
+class ControlTexts final : public DisplayTarget {
+public:
+    void SetControlText(DisplayControl control, const std::wstring& text) override { texts_[control] = text; }
+    void ShowControl(DisplayControl control, bool visible) override { visible_[control] = visible; }
+
+    std::wstring Text(DisplayControl control) const;
+    bool Visible(DisplayControl control) const;
+
+private:
+    std::map<DisplayControl, std::wstring> texts_;
+    std::map<DisplayControl, bool> visible_;
+};
+
+// Plays the host's part for the command line: opens the clip as the dialog would, reaches each
+// frame asked for, and prints what the dialog's controls would show.
+class ClipPrinter {
+public:
+    ClipPrinter(const Options& options, std::FILE* out, std::FILE* errors);
+    // Returns the exit status.
+    int Run();
+
+private:
+    bool OpenAndRecognise();
+    bool ShowFrame(std::int32_t frame);
+    void PrintFrame(std::int32_t frame, const std::wstring& offset);
+    void ReportRefusal();
+    void Report(const std::string& message);
+    double StreamFrameRate();
+
+    const Options& options_;
+    std::FILE* out_;
+    std::FILE* errors_;
+    FileClipSource source_;
+    Clip clip_;
+    ControlTexts controls_;
+    bool firstBlock_ = true;
+};
+
+}  // namespace lumetrak::cli

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumetrak::cli {
+
+struct FrameRange {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    std::int32_t step = 1;
+};
+
+struct Options {
+    std::string file;
+    FrameRange frames;
+    std::optional<double> rate;  // clip frame rate; unset: the stream's own
+    bool json = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is usable
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Parses "25", "29.97" or "30000/1001"; nothing for text that is not a positive finite rate.
+std::optional<double> ParseRate(const std::string& text);
+
+std::string UsageText();
+
+}  // namespace lumetrak::cli

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumetrak::cli {
+
+// Wide display text as UTF-8, the same bytes whether wchar_t holds UTF-16 or UTF-32.
+std::string ToUtf8(std::wstring_view text);
+
+// A JSON string literal of the text, quotes included.
+std::string JsonString(std::wstring_view text);
+
+}  // namespace lumetrak::cli

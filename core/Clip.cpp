@@ -1,0 +1,119 @@
+#include "core/Clip.h"
+
+#include <array>
+
+#include "exif/ExifReader.h"
+#include "framereader/RecordingMetadata.h"
+#include "framereader/TransportStreamDetection.h"
+#include "mp4/ExifLocators.h"
+#include "mp4/XavcReader.h"
+
+namespace lumetrak {
+
+namespace {
+
+constexpr std::int64_t kBehindMagic = 4;
+constexpr std::uint32_t kJpegApp0 = 0xFFD8FFE0;
+constexpr std::uint32_t kJpegApp1 = 0xFFD8FFE1;
+constexpr std::uint32_t kFtypBox28 = 0x0000001C;
+constexpr std::uint32_t kFtypBox24 = 0x00000018;
+constexpr std::uint32_t kFtyp = 0x66747970;  // "ftyp"
+constexpr std::uint32_t kXavcBrand = 0x58415643;  // "XAVC"
+
+}  // namespace
+
+bool Clip::OpenClip()
+{
+    if (!session.formatRecognised)
+        return DetectFormat();
+    if (session.scanFailed)
+        return false;
+    if (record.exifFound || record.exifFromContainer || session.streamOpen)
+        return true;
+    return Reopen();
+}
+
+bool Clip::Reopen()
+{
+    if (!session.OpenFile()) {
+        session.refusal = ClipRefusal::CannotOpen;
+        return false;
+    }
+    session.fileSize = session.clipStream.Size();
+    return true;
+}
+
+bool Clip::DetectFormat()
+{
+    session.scanFailed = false;
+    record.exifFound = false;
+    record.exifFromContainer = false;
+    record.isXavc = false;
+    record.dateTimeText.clear();
+    session.refusal = ClipRefusal::None;
+    if (!session.hasVideo) {
+        session.refusal = ClipRefusal::NoVideo;
+        return false;
+    }
+    if (!Reopen())
+        return false;
+
+    scanner.ResetForDetection();
+    record.recYear = 0;
+    record.cameraFlags = 0;
+    if (session.fileSize == 0) {
+        session.refusal = ClipRefusal::Empty;
+        return false;
+    }
+    session.MoveReadPosition(0);
+    const std::uint32_t magic = session.clipStream.ReadU32BE();
+    session.readPosition = kBehindMagic;
+    if (DispatchByMagic(magic))
+        return session.formatRecognised;
+    return DetectTransportStream(session, scanner);
+}
+
+// Hands the file to the reader its first bytes name. True when that reader had the last word:
+// it accepted the file, or the file carries the XAVC brand, which is never tried as anything else.
+bool Clip::DispatchByMagic(std::uint32_t magic)
+{
+    if (magic == kJpegApp0 || magic == kJpegApp1) {
+        if (ReadExif(*this, magic))
+            return true;
+        ReturnBehindMagic();
+    }
+    if (magic == kFtypBox28 && session.clipStream.ReadU32BE() == kFtyp && session.clipStream.ReadU32BE() == kXavcBrand) {
+        ReadXavcTables(*this);
+        if (!session.formatRecognised)
+            session.refusal = ClipRefusal::NotXavc;
+        return true;
+    }
+    ReturnBehindMagic();
+    if (magic == kFtypBox24 && session.clipStream.ReadU32BE() == kFtyp && FindExifInUserData(*this, magic))
+        return true;
+    ReturnBehindMagic();
+    if (magic == kFtypBox28 && session.clipStream.ReadU32BE() == kFtyp && FindExifInUuid(*this, magic))
+        return true;
+    ReturnBehindMagic();
+    return false;
+}
+
+void Clip::ReturnBehindMagic() { session.MoveReadPosition(kBehindMagic); }
+
+bool Clip::SeekToFrame(std::int32_t frame) { return seek.SeekToFrame(frame, clipFrameRate); }
+
+void Clip::DecodeRecordingMetadata()
+{
+    record.ResetForFrame();
+    if (record.isXavc)
+        return;
+    lumetrak::DecodeRecordingMetadata(scanner, record);
+}
+
+void Clip::EndRefresh()
+{
+    session.CloseFile();
+    scanner.FreePacketBuffer();
+}
+
+}  // namespace lumetrak

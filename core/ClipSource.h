@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace lumetrak {
+
+// Where a clip's bytes come from. The reader opens the source at every refresh and closes it
+// afterwards; the client decides what the bytes are (a file, memory in tests).
+class ClipSource {
+public:
+    virtual ~ClipSource() = default;
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // Length in bytes; valid while open.
+    virtual std::int64_t Size() const = 0;
+    // Copies up to count bytes from offset; returns how many were there.
+    virtual std::size_t ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) = 0;
+};
+
+// A clip file, opened read-only; it is never written.
+class FileClipSource final : public ClipSource {
+public:
+    explicit FileClipSource(std::filesystem::path path);
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() const override;
+    std::int64_t Size() const override;
+    std::size_t ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) override;
+
+private:
+    std::filesystem::path path_;
+    std::ifstream file_;
+    std::int64_t size_ = 0;
+};
+
+// Bytes held in memory.
+class MemoryClipSource final : public ClipSource {
+public:
+    explicit MemoryClipSource(std::vector<std::uint8_t> bytes);
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() const override;
+    std::int64_t Size() const override;
+    std::size_t ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) override;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    bool open_ = false;
+};
+
+}  // namespace lumetrak

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace lumetrak {
+
+// Bits of RecordingData::cameraFlags.
+namespace camera_flag {
+inline constexpr std::int32_t kMakerFamilyMask = 0x0F;  // 1 Sony, 2 Panasonic, 3 Canon, 4 JVC style
+inline constexpr std::int32_t kMakerFamilyPanasonicOrCanon = 0x02;  // families 2 and 3 share this bit
+inline constexpr std::int32_t kVariant = 0x10;
+inline constexpr std::int32_t kVariantNibbleMask = 0xF0;
+inline constexpr std::int32_t kFocalInMillimetres = 0x2000;
+inline constexpr std::int32_t kGpsValid = 0x4000;
+inline constexpr std::int32_t kFocusPresent = 0x8000;
+}  // namespace camera_flag
+
+// The recording data of the frame on display, as the readers decoded it, and the text lines
+// shown for it. Overwritten at every decode.
+struct RecordingData {
+    // Numeric part, written by the per-frame decoders.
+    std::int32_t cameraPackCount = 0;
+    std::int32_t recYear = 0;  // four BCD digits: 0x2014 is 2014
+    std::uint8_t recMonth = 0;  // BCD
+    std::uint8_t recDay = 0;
+    std::uint8_t recHour = 0;
+    std::uint8_t recMinute = 0;
+    std::uint8_t recSecond = 0;
+    std::int32_t whiteBalanceMode = 0;
+    std::int32_t stySwitch = 0;
+    std::int32_t exposureMode = 0;
+    std::int32_t exposureBias = 0;
+    std::int32_t xavcFlags = 0;  // bit 0: picture profile active
+    std::int32_t shutterCode = 0;
+    std::int32_t fNumberX100 = 0;  // above 0xFF00: iris closed
+    std::int32_t gainDb = 0;
+    std::int32_t focusInfo = 0;
+    std::int32_t focalCode = 255;  // 255: no focal length
+    std::int32_t cameraFlags = 0;
+
+    // Text part.
+    std::wstring dateTimeText;
+    std::wstring settingsText;
+    std::wstring exposureText;
+    std::wstring modelText;
+    std::wstring bitrateText;
+    std::wstring gpsText;
+
+    // Which reader filled the record.
+    bool exifFound = false;  // the Exif reader wrote the three lines itself
+    bool exifFromContainer = false;  // the Exif block lies inside an MP4 file
+    bool isXavc = false;
+
+    // Reset at the start of every frame decode.
+    void ResetForFrame()
+    {
+        gpsText.clear();
+        bitrateText.clear();
+        cameraPackCount = 0;
+        focalCode = 255;
+        exposureBias = 0;
+        cameraFlags = 0;
+        xavcFlags = 0;
+    }
+};
+
+}  // namespace lumetrak

@@ -1,0 +1,125 @@
+#include "framereader/FrameSeek.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Limits.h"
+#include "framereader/TransportPacket.h"
+
+namespace lumetrak {
+
+namespace {
+
+constexpr std::int64_t kBlock = static_cast<std::int64_t>(limits::kPacketSize);
+constexpr std::int64_t kFirstBlock = 4;
+// Where a jump that would land before the first packets goes instead: the block of packet 4.
+constexpr std::int64_t kEarliestJumpTarget = 772;
+
+constexpr double kFieldCodedIntervalLimit = 0.021;
+constexpr std::int64_t kMarginFieldCoded = 11000;
+constexpr std::int64_t kMarginFrameCoded = 9000;
+constexpr std::int64_t kMarginMetadataAtP = 3000;
+
+// Converts a packet count reckoned in double precision without overflowing the 64-bit range.
+std::int64_t ClampedPackets(double packets, std::int64_t limit)
+{
+    if (!std::isfinite(packets))
+        return packets < 0 ? -limit : limit;
+    return static_cast<std::int64_t>(std::clamp(packets, -static_cast<double>(limit), static_cast<double>(limit)));
+}
+
+}  // namespace
+
+void FrameSeek::ChooseToleranceAndMargin(double clipFrameRate)
+{
+    const StreamTiming& timing = scanner_.timing;
+    // A picture interval of 0 (two pictures with one timestamp) would stall every jump:
+    // reckon in the clip's own frame interval instead.
+    seekInterval_ = timing.pictureInterval > 0.0 && std::isfinite(timing.pictureInterval) ? timing.pictureInterval
+                                                                                          : 1.0 / clipFrameRate;
+    double picturesInTolerance = 13.0;
+    if (seekInterval_ <= kFieldCodedIntervalLimit && timing.FieldCoded()) {
+        picturesInTolerance = 24.0;
+        endMarginPackets = kMarginFieldCoded;
+    } else if (scanner_.search.FoundAtP()) {
+        picturesInTolerance = 4.0;
+        endMarginPackets = kMarginMetadataAtP;
+    } else {
+        endMarginPackets = kMarginFrameCoded;
+    }
+    seekTolerance = picturesInTolerance * seekInterval_;
+
+    // In a clip no larger than the margin every jump would fall back to the start. There the
+    // margin keeps one tolerance's worth of pictures clear of the end instead, which is what the
+    // margin leaves of a long clip: room for the last I picture to be found behind the landing.
+    const std::int64_t clipPackets = session_.fileSize / kBlock;
+    if (clipPackets <= endMarginPackets) {
+        const std::int64_t tolerancePackets =
+            static_cast<std::int64_t>(std::ceil(picturesInTolerance)) * std::max<std::int64_t>(1, timing.packetsPerPicture);
+        endMarginPackets = std::min(tolerancePackets, clipPackets / 2);
+    }
+}
+
+bool FrameSeek::SeekToFrame(std::int32_t frame, double clipFrameRate)
+{
+    if (!(clipFrameRate > 0.0) || !std::isfinite(clipFrameRate))
+        return false;
+    targetTime = frame / clipFrameRate;
+    ChooseToleranceAndMargin(clipFrameRate);
+    const StreamTiming& timing = scanner_.timing;
+    timeToTarget = targetTime - (timing.previousPictureTime - timing.clipStartTime);
+    JumpByEstimate();
+
+    const MetadataSearch& search = scanner_.search;
+    if ((search.FoundAtP() && targetTime >= 0) || search.metadataFoundAt == 2) {
+        const std::uint8_t reached = scanner_.ScanToPicture(kPPicture, this);
+        if (reached == kIPicture || reached == kPPicture)
+            return true;
+    }
+    return scanner_.ScanToPicture(kIPicture, this) == kIPicture;
+}
+
+bool FrameSeek::JumpByEstimate()
+{
+    jumpedForward = true;
+    if (targetTime <= 0) {
+        session_.MoveReadPosition(kFirstBlock);
+        return true;
+    }
+    const std::int64_t filePackets = session_.fileSize / kBlock + 1;
+    const double picturesToGo = timeToTarget / SeekInterval();
+    const std::int64_t jumpPackets = ClampedPackets(picturesToGo * scanner_.timing.packetsPerPicture, filePackets);
+    const std::int64_t jump = jumpPackets * kBlock;
+    if (jump < 0)
+        jumpedForward = false;
+
+    const std::int64_t room = session_.fileSize - endMarginPackets * kBlock - session_.readPosition;
+    std::int64_t position = room < jump ? session_.readPosition + room / kBlock * kBlock : session_.readPosition + jump;
+    if (position - kFirstBlock <= 0)
+        position = kEarliestJumpTarget;
+    session_.MoveReadPosition(position);
+    return true;
+}
+
+bool FrameSeek::RefineSeek(std::uint8_t pictureType, double pictureTime, double& previousDifference)
+{
+    const double difference = targetTime - (pictureTime - scanner_.timing.clipStartTime);
+    timeToTarget = difference;
+    if (difference == previousDifference || std::fabs(difference) <= seekTolerance)
+        return false;
+
+    const bool overshot = jumpedForward ? difference < 0 : difference >= 0;
+    const bool atI = pictureType == kIPicture;
+    const float factor = overshot ? (atI ? 0.8f : 0.9f) : (atI ? 1.2f : 1.1f);
+    std::uint32_t& estimate = scanner_.timing.packetsPerPicture;
+    const float corrected = std::trunc(static_cast<float>(estimate) * factor);
+    // An estimate of 0 would freeze every later jump; one beyond the clip means nothing.
+    const auto clipPackets = static_cast<float>(session_.fileSize / kBlock + 1);
+    estimate = static_cast<std::uint32_t>(std::clamp(corrected, 1.0f, std::min(clipPackets, 4.0e9f)));
+
+    previousDifference = difference;
+    JumpByEstimate();
+    return true;
+}
+
+}  // namespace lumetrak

@@ -1,0 +1,365 @@
+#include "framereader/PacketScanner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Limits.h"
+#include "framereader/TransportPacket.h"
+
+namespace lumetrak {
+
+namespace {
+
+constexpr std::size_t kBlock = limits::kPacketSize;
+// Bytes at the end of a block that belong to the next packet's arrival header.
+constexpr std::size_t kNextHeader = 4;
+
+// Packets passed over after a picture that is of no use to the current scan.
+constexpr std::int64_t kSkipAfterAudioStart = 5;
+constexpr std::int64_t kSkipAfterPtsOnlyDetecting = 25;
+constexpr std::int64_t kSkipAfterPtsOnlySeeking = 50;
+constexpr std::int64_t kSkipAfterBPicture = 50;
+constexpr std::int64_t kSkipAfterPFieldCoded = 27;
+constexpr std::int64_t kSkipAfterPFrameCoded = 150;
+// Detection gives up at the first PTS-only PES start after this many.
+constexpr std::uint32_t kDetectionPesLimit = 27;
+
+// Bytes of the recording-data UUID checked, counted from the payload-size byte.
+constexpr std::size_t kUuidFirst = 1;
+constexpr std::size_t kUuidSixth = 6;
+constexpr std::size_t kUuidFifteenth = 15;
+constexpr std::size_t kEntryCount = 21;
+// Extra bytes fetched with a continued SEI so that its first entries come along.
+constexpr std::size_t kContinuationMargin = 36;
+
+}  // namespace
+
+// The SEI matcher: 00 00 00 01, then the SEI NAL header 06, then payload type 05.
+enum class PacketScanner::Matcher : std::int32_t {
+    Reset = 0,
+    Zero1 = 1,
+    Zero2 = 2,
+    Zero3 = 3,
+    StartCode = 4,
+    SeiNal = 5,
+    UserDataPayload = 6,
+};
+
+struct PacketScanner::ScanRun {
+    std::uint8_t wanted = 0;
+    SeekRefiner* refiner = nullptr;
+    bool detecting = false;
+    std::uint8_t result = 0;
+    bool stop = false;
+    bool anyStartCode = false;
+    int pRun = 0;
+    double t = 0.0;
+    int retries = limits::kSeekCorrections;
+    double previousDifference = 0.0;
+
+    bool Refine(std::uint8_t pictureType)
+    {
+        if (detecting || refiner == nullptr || retries <= 0)
+            return false;
+        --retries;
+        return refiner->RefineSeek(pictureType, t, previousDifference);
+    }
+};
+
+void PacketScanner::ResetForDetection()
+{
+    timing = StreamTiming{};
+    marks = PictureMarks{};
+    search = MetadataSearch{};
+}
+
+std::uint8_t PacketScanner::BufferAt(std::size_t index) const
+{
+    return index < packetBuffer.size() ? packetBuffer[index] : 0xFF;
+}
+
+void PacketScanner::RestoreBlockSize()
+{
+    if (packetBuffer.size() != kBlock)
+        packetBuffer.assign(kBlock, 0);
+}
+
+bool PacketScanner::ReadBlock()
+{
+    session_.ReadNext(packetBuffer.data(), packetBuffer.size());
+    return TransportPacket(packetBuffer).HasSync();
+}
+
+std::int64_t PacketScanner::BlockIndexOfLastRead() const
+{
+    return (session_.readPosition - static_cast<std::int64_t>(kBlock)) / static_cast<std::int64_t>(kBlock);
+}
+
+bool PacketScanner::SkipPackets(std::int64_t count)
+{
+    session_.MoveReadPosition(session_.readPosition + count * static_cast<std::int64_t>(kBlock));
+    return true;
+}
+
+std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* refiner)
+{
+    RestoreBlockSize();
+    search.metadataOffset = 0;
+    ScanRun run;
+    run.wanted = wantedType;
+    run.refiner = refiner;
+    run.detecting = !session_.formatRecognised;
+
+    while (!session_.AtEnd() && !run.stop) {
+        if (!ReadBlock()) {
+            session_.formatRecognised = false;
+            session_.scanFailed = true;
+            session_.refusal = ClipRefusal::NoSyncByte;
+            return run.result;
+        }
+        search.metadataSeiSeen = false;
+        const TransportPacket packet(packetBuffer);
+        if (packet.IsAudioPesStart()) {
+            SkipPackets(kSkipAfterAudioStart);
+            continue;
+        }
+        if (!packet.IsVideoPesStart())
+            continue;
+        ++timing.pesStartCount;
+        switch (packet.Timestamps()) {
+        case TimestampFlags::PtsOnly:
+            run.t = packet.PtsSeconds();
+            ScanPtsOnly(run);
+            break;
+        case TimestampFlags::PtsAndDts:
+            run.t = packet.PtsSeconds();
+            ScanPtsAndDts(run);
+            if (!run.anyStartCode) {
+                session_.scanFailed = true;
+                return run.result;
+            }
+            timing.previousPictureTime = run.t;
+            break;
+        case TimestampFlags::None:
+            timing.previousPictureTime = run.t;
+            break;
+        }
+    }
+    return run.result;
+}
+
+void PacketScanner::ScanPtsOnly(ScanRun& run)
+{
+    run.pRun = 0;
+    if (!run.detecting) {
+        SkipPackets(kSkipAfterPtsOnlySeeking);
+        timing.previousPictureTime = run.t;
+        return;
+    }
+    timing.clipStartTime = std::min(timing.clipStartTime, run.t);
+    timing.pictureInterval = std::min(timing.pictureInterval, std::fabs(run.t - timing.previousPictureTime));
+    if (timing.pesStartCount > kDetectionPesLimit) {
+        run.stop = true;
+        return;
+    }
+    SkipPackets(kSkipAfterPtsOnlyDetecting);
+    timing.previousPictureTime = run.t;
+}
+
+void PacketScanner::ScanPtsAndDts(ScanRun& run)
+{
+    if (run.detecting)
+        timing.pictureInterval = std::min(timing.pictureInterval, std::fabs(run.t - timing.previousPictureTime));
+    const std::size_t end = packetBuffer.size() - kNextHeader;
+    for (std::size_t i = TransportPacket(packetBuffer).PayloadStartWithDts(); i < end; ++i) {
+        const bool startCode = BufferAt(i) == 0 && BufferAt(i + 1) == 0 && BufferAt(i + 2) == 0 && BufferAt(i + 3) == 1;
+        if (!startCode)
+            continue;
+        run.anyStartCode = true;
+        const std::uint8_t nalHeader = BufferAt(i + 4);
+        const std::uint8_t code = BufferAt(i + 5);
+        if (nalHeader != 0x09) {
+            i += 5;
+            continue;
+        }
+        session_.scanFailed = false;
+        search.parseIndex = static_cast<std::uint32_t>(i + 6);
+        run.result = code;
+        HandlePicture(run, code);
+        return;
+    }
+}
+
+void PacketScanner::HandlePicture(ScanRun& run, std::uint8_t code)
+{
+    switch (code) {
+    case kBPicture:
+        timing.clipStartTime = std::min(timing.clipStartTime, run.t);
+        run.pRun = 0;
+        SkipPackets(kSkipAfterBPicture);
+        break;
+    case kPPicture:
+        HandlePPicture(run);
+        break;
+    case kIPicture:
+        HandleIPicture(run);
+        break;
+    default:
+        break;
+    }
+}
+
+void PacketScanner::HandlePPicture(ScanRun& run)
+{
+    run.pRun += 1;
+    if (run.pRun > 3)
+        timing.streamFlags |= 1;
+    marks.pPictureTime = run.t;
+    marks.pPacketIndex = BlockIndexOfLastRead();
+    marks.lastPictureType = kPPicture;
+    if (run.detecting)
+        timing.clipStartTime = std::min(timing.clipStartTime, run.t);
+
+    if (run.wanted == kIPicture) {
+        SkipPackets(timing.FieldCoded() ? kSkipAfterPFieldCoded : kSkipAfterPFrameCoded);
+        return;
+    }
+    if (run.detecting) {
+        if (timing.FieldCoded()) {
+            run.stop = run.pRun >= 3;
+            return;
+        }
+        run.stop = true;
+        SearchMetadata(2);
+        return;
+    }
+    if (run.Refine(kPPicture))
+        return;
+    run.stop = true;
+    if (search.FoundAtP())
+        SearchMetadata(2);
+}
+
+void PacketScanner::HandleIPicture(ScanRun& run)
+{
+    run.pRun = 0;
+    marks.iPacketIndex = BlockIndexOfLastRead();
+    marks.iPictureTime = run.t;
+    if (run.detecting)
+        timing.clipStartTime = run.t;
+    if (run.wanted != kIPicture && search.metadataFoundAt != 3)
+        return;
+    if (run.Refine(kIPicture))
+        return;
+    run.stop = true;
+    marks.lastPictureType = kIPicture;
+    SearchMetadata(1);
+}
+
+void PacketScanner::SearchMetadata(std::int32_t foundAtBit)
+{
+    search.startCodeState = static_cast<std::int32_t>(Matcher::Reset);
+    for (int attempt = 0; attempt < limits::kMetadataSearchAttempts; ++attempt) {
+        search.metadataOffset = FindMetadataSei();
+        if (search.metadataOffset != 0) {
+            search.metadataFoundAt |= foundAtBit;
+            return;
+        }
+        if (search.metadataSeiSeen || NextVideoContinuation() == 0)
+            return;
+    }
+}
+
+bool PacketScanner::MetadataUuidAt(std::size_t sizeIndex) const
+{
+    const std::size_t last = sizeIndex + kEntryCount;
+    if (last >= packetBuffer.size())
+        return false;
+    return packetBuffer[sizeIndex + kUuidFirst] == 0x17 && packetBuffer[sizeIndex + kUuidSixth] == 0x4D &&
+           packetBuffer[sizeIndex + kUuidFifteenth] == 0x9A;
+}
+
+std::uint32_t PacketScanner::FindMetadataSei()
+{
+    search.metadataSeiSeen = false;
+    auto state = static_cast<Matcher>(search.startCodeState);
+    for (std::size_t i = search.parseIndex; i + kNextHeader < packetBuffer.size(); ++i) {
+        const std::uint8_t b = packetBuffer[i];
+        switch (state) {
+        case Matcher::Reset:
+            state = b == 0x00 ? Matcher::Zero1 : Matcher::Reset;
+            break;
+        case Matcher::Zero1:
+            state = b == 0x00 ? Matcher::Zero2 : Matcher::Reset;
+            break;
+        case Matcher::Zero2:
+            state = b == 0x00 ? Matcher::Zero3 : Matcher::Reset;
+            break;
+        case Matcher::Zero3:
+            state = b == 0x01 ? Matcher::StartCode : (b == 0x00 ? Matcher::Zero3 : Matcher::Reset);
+            break;
+        case Matcher::StartCode:
+            state = b == 0x06 ? Matcher::SeiNal : Matcher::Reset;
+            break;
+        case Matcher::SeiNal:
+            state = b == 0x05 ? Matcher::UserDataPayload : Matcher::Reset;
+            break;
+        case Matcher::UserDataPayload: {
+            state = Matcher::Reset;
+            const std::size_t payloadEnd = i + b;
+            if (payloadEnd + kNextHeader > packetBuffer.size())
+                AppendContinuation(payloadEnd + kContinuationMargin - packetBuffer.size());
+            if (!MetadataUuidAt(i))
+                break;
+            search.startCodeState = static_cast<std::int32_t>(state);
+            search.metadataSeiSeen = true;
+            return packetBuffer[i + kEntryCount] >= 2 ? static_cast<std::uint32_t>(i) : 0;
+        }
+        }
+    }
+    search.startCodeState = static_cast<std::int32_t>(state);
+    return 0;
+}
+
+std::uint32_t PacketScanner::NextVideoContinuation()
+{
+    search.parseIndex = 0;
+    RestoreBlockSize();
+    while (!session_.AtEnd()) {
+        if (!ReadBlock()) {
+            session_.formatRecognised = false;
+            break;
+        }
+        if (TransportPacket(packetBuffer).IsVideoContinuation()) {
+            search.parseIndex = 4;
+            break;
+        }
+    }
+    return search.parseIndex;
+}
+
+std::size_t PacketScanner::AppendContinuation(std::size_t bytesNeeded)
+{
+    if (session_.readPosition + static_cast<std::int64_t>(kBlock) > session_.fileSize)
+        return 0;
+    bytesNeeded = std::min(bytesNeeded, limits::kMaxContinuationBytes);
+    std::vector<std::uint8_t> block(kBlock);
+    std::size_t appended = 0;
+    for (int blocks = 0; blocks < limits::kContinuationBlocks && !session_.AtEnd() && appended < bytesNeeded;
+         ++blocks) {
+        session_.ReadNext(block.data(), block.size());
+        const TransportPacket packet(block);
+        if (!packet.HasSync())
+            break;
+        if (!packet.IsVideoContinuation())
+            continue;
+        // The continued payload starts right behind the 4-byte transport header.
+        const std::size_t chunk = std::min(bytesNeeded - appended, kBlock - 4);
+        packetBuffer.resize(packetBuffer.size() - kNextHeader);
+        packetBuffer.insert(packetBuffer.end(), block.begin() + 4, block.begin() + 4 + static_cast<std::ptrdiff_t>(chunk));
+        appended += chunk;
+    }
+    return appended;
+}
+
+}  // namespace lumetrak

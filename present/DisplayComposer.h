@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/RecordingData.h"
+#include "present/DisplayTarget.h"
+
+namespace lumetrak {
+
+// Numerator of the transport-stream shutter code for the camera models that use the code table;
+// 56250 for codes the table does not list.
+float ModelShutterNumerator(std::int32_t shutterCode);
+
+// Day of the week, 0 Sunday to 6 Saturday, of a date in the proleptic Gregorian calendar. As on a
+// calendar, a day past the month's end runs into the next month (day 0 is the last day of the
+// previous month) and month 13 is January of the next year (month 0 December of the previous).
+// Depends on the date alone, any year.
+int WeekdayOfDate(int year, int month, int day);
+
+// Shutter denominator d of the frame (exposure 1/d s); 0 when no shutter is shown. For camera
+// models with a real shutter it rounds d to the shutter's steps and clears the focus bit of
+// cameraFlags: no focus text is shown for them.
+std::uint32_t ShutterDenominator(RecordingData& record);
+
+// The steps of a real shutter: above 1/100 s in tens, above 1/1000 s in hundreds (1041 is 1000).
+std::uint32_t RoundToRealShutterStep(std::uint32_t denominator);
+
+// Builds the date, settings and exposure lines from the decoded values (unless a still's Exif
+// reader wrote them already) and shows every text of the record in the target.
+void ComposeDisplay(RecordingData& record, DisplayTarget& target);
+
+}  // namespace lumetrak
