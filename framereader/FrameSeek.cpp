@@ -50,13 +50,17 @@ void FrameSeek::ChooseToleranceAndMargin(double clipFrameRate)
     seekTolerance = picturesInTolerance * seekInterval_;
 
     // In a clip no larger than the margin every jump would fall back to the start. There the
-    // margin keeps one tolerance's worth of pictures clear of the end instead, which is what the
-    // margin leaves of a long clip: room for the last I picture to be found behind the landing.
+    // margin keeps a tolerance's worth of pictures clear of the end instead, as it does in a long
+    // clip: room for the last I picture of the clip to lie behind a landing, and close enough to
+    // the last frame. P pictures come every few pictures: half of that is room enough for them,
+    // and leaves room for the estimate's error.
     const std::int64_t clipPackets = session_.fileSize / kBlock;
     if (clipPackets <= endMarginPackets) {
-        const std::int64_t tolerancePackets =
-            static_cast<std::int64_t>(std::ceil(picturesInTolerance)) * std::max<std::int64_t>(1, timing.packetsPerPicture);
-        endMarginPackets = std::min(tolerancePackets, clipPackets / 2);
+        const bool seeksPPictures = endMarginPackets == kMarginMetadataAtP;
+        const double pictures = seeksPPictures ? picturesInTolerance / 2.0 : picturesInTolerance;
+        const std::int64_t packets =
+            static_cast<std::int64_t>(std::ceil(pictures)) * std::max<std::int64_t>(1, timing.packetsPerPicture);
+        endMarginPackets = std::min(packets, clipPackets / 2);
     }
 }
 

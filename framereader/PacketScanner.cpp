@@ -245,8 +245,10 @@ void PacketScanner::HandleIPicture(ScanRun& run)
     run.pRun = 0;
     marks.iPacketIndex = BlockIndexOfLastRead();
     marks.iPictureTime = run.t;
+    // Frame 0 is the first I picture; one met later in detection (small pictures let the
+    // search for the P picture run past a whole GOP) may only lower the start, never move it on.
     if (run.detecting)
-        timing.clipStartTime = run.t;
+        timing.clipStartTime = run.wanted == kIPicture ? run.t : std::min(timing.clipStartTime, run.t);
     if (run.wanted != kIPicture && search.metadataFoundAt != 3)
         return;
     if (run.Refine(kIPicture))

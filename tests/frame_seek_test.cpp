@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "fixtures/ClipUnderTest.h"
+#include "fixtures/TransportStreamBuilder.h"
+
+namespace lumetrak {
+namespace {
+
+using fixtures::CamcorderClip;
+using fixtures::CamcorderClipOptions;
+using fixtures::ClipUnderTest;
+using fixtures::RecordingDataAt;
+
+constexpr int kBaseSecondOfDay = 14 * 3600 + 22 * 60 + 5;
+
+// Each picture's recording time is the sample clock plus one second per display index, so the
+// decoded time tells which picture the seek stopped at.
+std::vector<fixtures::RecordingEntry> EntriesTellingTheIndex(int displayIndex)
+{
+    fixtures::SonyLikeValues values;
+    fixtures::AdvanceSeconds(values, displayIndex);
+    return fixtures::SonyLikeEntries(values);
+}
+
+int Bcd(std::uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); }
+
+int DecodedDisplayIndex(const RecordingData& record)
+{
+    return Bcd(record.recHour) * 3600 + Bcd(record.recMinute) * 60 + Bcd(record.recSecond) - kBaseSecondOfDay;
+}
+
+struct SeekClip {
+    std::string name;
+    CamcorderClipOptions options;
+};
+
+void PrintTo(const SeekClip& c, std::ostream* out) { *out << c.name; }
+
+// Realistic bitrates matter here: the end margin is counted in packets.
+std::vector<SeekClip> SeekClips()
+{
+    std::vector<SeekClip> clips;
+    auto add = [&](std::string name, auto adjust) {
+        CamcorderClipOptions options;
+        options.entries = EntriesTellingTheIndex;
+        options.frames = 250;
+        options.packetsPerPicture = 650;
+        options.iPictureSizeFactor = 2;
+        adjust(options);
+        clips.push_back({std::move(name), options});
+    };
+    add("LongMetadataAtIAndP", [](auto&) {});
+    add("LongMetadataAtIOnly", [](auto& o) { o.recordingDataAt = RecordingDataAt::IPictures; });
+    add("LongMetadataAtPOnly", [](auto& o) { o.recordingDataAt = RecordingDataAt::PPictures; });
+    add("LongFieldCoded", [](auto& o) {
+        o.fieldCoded = true;
+        o.bPictures = 0;
+        o.packetsPerPicture = 325;
+        o.recordingDataAt = RecordingDataAt::IPictures;
+    });
+    // Smaller than the end margin (1 to 2 MB): the margin shrinks with the clip. Pictures
+    // stay larger than the packets the scans skip after a picture they pass over.
+    add("ShortMetadataAtIAndP", [](auto& o) {
+        o.packetsPerPicture = 25;
+        o.bPictures = 0;
+        o.frames = 100;
+    });
+    add("ShortMetadataAtIOnly", [](auto& o) {
+        o.packetsPerPicture = 60;
+        o.frames = 100;
+        o.recordingDataAt = RecordingDataAt::IPictures;
+    });
+    add("ShortMetadataAtPOnly", [](auto& o) {
+        o.packetsPerPicture = 25;
+        o.bPictures = 0;
+        o.frames = 100;
+        o.recordingDataAt = RecordingDataAt::PPictures;
+    });
+    add("ShortFieldCoded", [](auto& o) {
+        o.fieldCoded = true;
+        o.bPictures = 0;
+        o.packetsPerPicture = 50;
+        o.iPictureSizeFactor = 3;
+        o.frames = 90;
+        o.recordingDataAt = RecordingDataAt::IPictures;
+    });
+    return clips;
+}
+
+class AFrameSeek : public testing::TestWithParam<SeekClip> {
+protected:
+    // Frames in the order a user moves the slider: first, middle, last, backwards, into the end.
+    std::vector<std::int32_t> Targets() const
+    {
+        const int last = GetParam().options.frames - 1;
+        return {0, last / 2, last, last / 3, 1, last - 3, last / 2 + 7, last - 10, 0};
+    }
+
+    void ExpectReachedWithinTolerance(ClipUnderTest& under, std::int32_t frame)
+    {
+        const Clip& clip = under.clip;
+        const double picture = under.ReachedPictureTime();
+        EXPECT_LE(std::fabs(clip.seek.targetTime - picture), clip.seek.seekTolerance + 1e-9)
+            << "frame " << frame << " reached the picture at " << picture << " s";
+        // The recording data decoded is the one of the picture reached.
+        const double fieldsPerFrame = GetParam().options.fieldCoded ? 2.0 : 1.0;
+        const int displayIndex = static_cast<int>(std::lround(picture * clip.clipFrameRate * fieldsPerFrame));
+        EXPECT_EQ(DecodedDisplayIndex(clip.record), displayIndex) << "frame " << frame;
+        EXPECT_GT(clip.record.cameraPackCount, 0);
+    }
+};
+
+TEST_P(AFrameSeek, endsOnAPictureWithinToleranceOfEveryTarget)
+{
+    ClipUnderTest under(fixtures::BuildTransportStream(CamcorderClip(GetParam().options)));
+    for (std::int32_t frame : Targets()) {
+        ASSERT_TRUE(under.ShowFrame(frame)) << "frame " << frame;
+        ExpectReachedWithinTolerance(under, frame);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, AFrameSeek, testing::ValuesIn(SeekClips()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(AFrameSeekOfFrameZero, readsFromTheFirstPacket)
+{
+    CamcorderClipOptions options;
+    options.entries = EntriesTellingTheIndex;
+    options.packetsPerPicture = 60;
+    ClipUnderTest under(fixtures::BuildTransportStream(CamcorderClip(options)));
+    ASSERT_TRUE(under.ShowFrame(40));
+    ASSERT_TRUE(under.ShowFrame(0));
+    EXPECT_EQ(under.clip.scanner.marks.iPacketIndex, 2);
+    EXPECT_EQ(DecodedDisplayIndex(under.clip.record), 0);
+}
+
+TEST(AFrameSeekWithoutAMeasuredPictureInterval, stillReachesThePicture)
+{
+    CamcorderClipOptions options;
+    options.entries = EntriesTellingTheIndex;
+    options.frames = 250;
+    options.packetsPerPicture = 650;
+    ClipUnderTest under(fixtures::BuildTransportStream(CamcorderClip(options)));
+    ASSERT_TRUE(under.clip.OpenClip());
+    under.clip.EndRefresh();
+    // Two pictures with one timestamp during detection leave an interval of 0.
+    under.clip.scanner.timing.pictureInterval = 0.0;
+    for (std::int32_t frame : {120, 30, 240}) {
+        ASSERT_TRUE(under.ShowFrame(frame)) << frame;
+        EXPECT_LE(std::fabs(under.clip.seek.targetTime - under.ReachedPictureTime()), 13 / 25.0 + 1e-9) << frame;
+    }
+}
+
+TEST(AFrameSeekCorrection, neverLetsTheEstimateFallToZero)
+{
+    CamcorderClipOptions options;
+    options.entries = EntriesTellingTheIndex;
+    ClipUnderTest under(fixtures::BuildTransportStream(CamcorderClip(options)));
+    ASSERT_TRUE(under.clip.OpenClip());
+    under.clip.scanner.timing.packetsPerPicture = 1;
+    double previousDifference = 0.0;
+    under.clip.seek.targetTime = 1.0;
+    under.clip.seek.jumpedForward = true;
+    under.clip.seek.RefineSeek(kIPicture, under.clip.scanner.timing.clipStartTime + 3.0, previousDifference);
+    EXPECT_EQ(under.clip.scanner.timing.packetsPerPicture, 1u);
+}
+
+TEST(AFrameSeekBeyondTheClip, failsWithoutReadingOutsideIt)
+{
+    CamcorderClipOptions options;
+    options.entries = EntriesTellingTheIndex;
+    options.packetsPerPicture = 60;
+    ClipUnderTest under(fixtures::BuildTransportStream(CamcorderClip(options)));
+    for (std::int32_t frame : {100000, 2147483647}) {
+        if (under.ShowFrame(frame)) {
+            EXPECT_GE(under.ReachedPictureTime(), 0.0);
+        }
+    }
+    // The clip can still be shown afterwards.
+    EXPECT_TRUE(under.ShowFrame(10));
+}
+
+}  // namespace
+}  // namespace lumetrak

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "fixtures/ClipUnderTest.h"
+#include "fixtures/TransportStreamBuilder.h"
+#include "framereader/PacketScanner.h"
+
+namespace lumetrak {
+namespace {
+
+using fixtures::CamcorderClip;
+using fixtures::CamcorderClipOptions;
+using fixtures::ClipUnderTest;
+using fixtures::RecordingDataAt;
+
+std::vector<fixtures::RecordingEntry> SonyEntriesFor(int displayIndex)
+{
+    fixtures::SonyLikeValues values;
+    fixtures::AdvanceSeconds(values, displayIndex);
+    return fixtures::SonyLikeEntries(values);
+}
+
+CamcorderClipOptions SonyClip()
+{
+    CamcorderClipOptions options;
+    options.entries = SonyEntriesFor;
+    return options;
+}
+
+struct DetectionCase {
+    std::string name;
+    CamcorderClipOptions options;
+    bool fieldCoded;
+    std::int32_t metadataFoundAt;
+};
+
+void PrintTo(const DetectionCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<DetectionCase> DetectionCases()
+{
+    std::vector<DetectionCase> cases;
+    auto add = [&](std::string name, auto adjust, bool fieldCoded, std::int32_t foundAt) {
+        CamcorderClipOptions options = SonyClip();
+        adjust(options);
+        cases.push_back({std::move(name), options, fieldCoded, foundAt});
+    };
+    add("FrameCodedWithBPicturesMetadataAtIAndP", [](auto&) {}, false, 3);
+    add("FrameCodedMetadataAtIOnly", [](auto& o) { o.recordingDataAt = RecordingDataAt::IPictures; }, false, 1);
+    add("FrameCodedMetadataAtPOnly", [](auto& o) { o.recordingDataAt = RecordingDataAt::PPictures; }, false, 2);
+    add("FrameCodedWithoutBPictures", [](auto& o) { o.bPictures = 0; }, false, 3);
+    // Field-coded detection never searches the P picture's metadata.
+    // Fields big enough that the 100 packets skipped after the I field stay inside it, as in
+    // any real recording.
+    add("FieldCoded", [](auto& o) { o.fieldCoded = true; o.bPictures = 0; o.packetsPerPicture = 60; }, true, 3);
+    return cases;
+}
+
+class ATransportStreamDetection : public testing::TestWithParam<DetectionCase> {};
+
+TEST_P(ATransportStreamDetection, recognisesTheCodingAndWhereMetadataSits)
+{
+    const DetectionCase& c = GetParam();
+    ClipUnderTest under(fixtures::BuildTransportStream(CamcorderClip(c.options)));
+    Clip& clip = under.clip;
+
+    ASSERT_TRUE(clip.OpenClip());
+    EXPECT_TRUE(clip.session.formatRecognised);
+    EXPECT_EQ(clip.scanner.timing.FieldCoded(), c.fieldCoded);
+    EXPECT_EQ(clip.scanner.search.metadataFoundAt, c.metadataFoundAt);
+    EXPECT_GT(clip.scanner.timing.packetsPerPicture, 0u);
+    EXPECT_NEAR(clip.scanner.timing.clipStartTime, c.options.baseTime, 1e-6);
+    if (c.fieldCoded)
+        EXPECT_NEAR(clip.scanner.timing.pictureInterval, 0.02, 1e-6);
+    else
+        EXPECT_GE(clip.scanner.timing.pictureInterval, 0.04 - 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ATransportStreamDetection, testing::ValuesIn(DetectionCases()),
+                         [](const auto& info) { return info.param.name; });
+
+struct RefusalCase {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    ClipRefusal refusal;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<std::uint8_t> WithMagic(std::vector<std::uint8_t> bytes, std::initializer_list<std::uint8_t> magic)
+{
+    std::copy(magic.begin(), magic.end(), bytes.begin());
+    return bytes;
+}
+
+std::vector<RefusalCase> RefusalCases()
+{
+    CamcorderClipOptions onlyI = SonyClip();
+    onlyI.frames = 1;
+    fixtures::ClipDescription ptsOnly = CamcorderClip(SonyClip());
+    for (auto& picture : ptsOnly.pictures)
+        picture.withDts = false;
+    const std::string text = "This is a text file, not a clip.\nIt has a few lines.\n";
+    const std::vector<std::uint8_t> clip = fixtures::BuildTransportStream(CamcorderClip(SonyClip()));
+    std::vector<std::uint8_t> xavcHeader(400, 0);
+    const std::uint8_t ftyp[] = {0, 0, 0, 0x1C, 'f', 't', 'y', 'p', 'X', 'A', 'V', 'C'};
+    std::copy(std::begin(ftyp), std::end(ftyp), xavcHeader.begin());
+    return {
+        {"EmptyFile", {}, ClipRefusal::Empty},
+        {"TextFile", {text.begin(), text.end()}, ClipRefusal::NoSyncByte},
+        {"ThreeBytes", {0x47, 0x40, 0x00}, ClipRefusal::NoIPicture},
+        {"OnlyOneIPicture", fixtures::BuildTransportStream(CamcorderClip(onlyI)), ClipRefusal::NoPPicture},
+        {"PesStartsWithPtsOnly", fixtures::BuildTransportStream(ptsOnly), ClipRefusal::NoIPicture},
+        // A JPEG signature the still reader refuses goes on to the transport-stream attempt.
+        {"JpegSignatureOnAStream", WithMagic(clip, {0xFF, 0xD8, 0xFF, 0xE1}), ClipRefusal::None},
+        // The XAVC brand is never tried as a transport stream.
+        {"XavcBrandWithoutItsBoxes", xavcHeader, ClipRefusal::NotXavc},
+    };
+}
+
+class ARefusedClip : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ARefusedClip, isNotRecognisedAndSaysWhy)
+{
+    const RefusalCase& c = GetParam();
+    ClipUnderTest under(c.bytes);
+    const bool opened = under.clip.OpenClip();
+    if (c.refusal == ClipRefusal::None) {
+        // The arrival header is not part of the transport packets: the stream is still read.
+        EXPECT_TRUE(opened);
+        return;
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(under.clip.session.formatRecognised);
+    EXPECT_EQ(under.clip.session.refusal, c.refusal);
+    under.clip.EndRefresh();
+    // Not recognised: the next refresh detects again from the start, with the same answer.
+    EXPECT_FALSE(under.clip.OpenClip());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ARefusedClip, testing::ValuesIn(RefusalCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ATransportStream, isDetectedWhateverItsFirstArrivalHeaderLooksLike)
+{
+    for (std::uint32_t seed : {0x18u, 0x1Cu, 0xFFD8FFE0u}) {
+        fixtures::ClipDescription description = CamcorderClip(SonyClip());
+        description.arrivalHeaderSeed = seed;
+        ClipUnderTest under(fixtures::BuildTransportStream(description));
+        EXPECT_TRUE(under.clip.OpenClip()) << std::hex << seed;
+    }
+}
+
+TEST(ATransportStream, isReadAcrossAudioOtherPidsAndAdaptationFields)
+{
+    fixtures::ClipDescription description = CamcorderClip(SonyClip());
+    description.audioAfterPictures = true;
+    description.otherPidPackets = 2;
+    description.adaptationField = true;
+    ClipUnderTest under(fixtures::BuildTransportStream(description));
+    ASSERT_TRUE(under.ShowFrame(0));
+    EXPECT_EQ(under.clip.record.recYear, 0x2014);
+    EXPECT_EQ(under.clip.record.modelText, L"HDR-CX550VE");
+}
+
+}  // namespace
+}  // namespace lumetrak
