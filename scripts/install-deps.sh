@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing Lumetrak needs: the Linux toolchain and
+# GoogleTest, the mingw-w64 cross compiler for the Windows binaries, Wine to run them, and Xvfb
+# for the plug-in's window tests. Does nothing when all are already installed.
+set -euo pipefail
+
+packages=(
+    cmake
+    ninja-build
+    g++
+    libgtest-dev
+    googletest
+    g++-mingw-w64-x86-64-posix
+    wine
+    wine64
+    xvfb
+)
+
+installed()
+{
+    [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]
+}
+
+missing=()
+for package in "${packages[@]}"; do
+    installed "$package" || missing+=("$package")
+done
+if [[ ${#missing[@]} -eq 0 ]]; then
+    echo "install-deps: all packages already installed"
+    exit 0
+fi
+
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+if [[ $(id -u) -ne 0 ]]; then
+    apt=(sudo "${apt[@]}")
+fi
+echo "install-deps: installing ${missing[*]}"
+"${apt[@]}" update
+"${apt[@]}" install -y "${missing[@]}"

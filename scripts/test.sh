@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The project's test command. In order:
+#   1. cross-builds lumetrak.exe for Windows into build/windows (mingw-w64);
+#   2. builds and tests on Linux in build/linux, the Windows command compared with the Linux
+#      one under Wine among the tests;
+#   3. builds and tests again in build/sanitize under AddressSanitizer and UBSan.
+# Every step runs even after a failure; the script exits non-zero when any step failed.
+# Needs no network: scripts/install-deps.sh installs the tools beforehand.
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root" || exit 1
+
+# At most two jobs: the machines this runs on have two cores, shared with other work.
+jobs=${LUMETRAK_JOBS:-$(( $(nproc) < 2 ? $(nproc) : 2 ))}
+windows_dir=build/windows
+linux_dir=build/linux
+sanitize_dir=build/sanitize
+windows_cli=$root/$windows_dir/cli/lumetrak.exe
+
+step_lines=()
+failed_steps=0
+tests_passed=0
+tests_failed=0
+tests_skipped=0
+step_note=""
+
+banner()
+{
+    printf '\n==== %s ====\n' "$*"
+}
+
+# Runs one step, timing it and recording its outcome for the summary.
+step()
+{
+    local name=$1
+    shift
+    banner "$name"
+    step_note=""
+    local start=$SECONDS
+    "$@"
+    local status=$?
+    local outcome="ok"
+    if [[ $status -ne 0 ]]; then
+        outcome="FAILED"
+        failed_steps=$((failed_steps + 1))
+    fi
+    step_lines+=("$(printf '  %-7s %-16s %5d s  %s' "$outcome" "$name" $((SECONDS - start)) "$step_note")")
+    return $status
+}
+
+# A build folder made by another generator cannot be reconfigured with Ninja: start it afresh.
+fresh_if_not_ninja()
+{
+    local dir=$1
+    if [[ -f $dir/CMakeCache.txt ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+        rm -rf "$dir"
+    fi
+}
+
+configure_and_build()
+{
+    local dir=$1
+    shift
+    fresh_if_not_ninja "$dir"
+    cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$jobs"
+}
+
+# Runs CTest in a build folder and adds its counts to the totals.
+run_ctest()
+{
+    local dir=$1
+    local log=$dir/ctest.log
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" 2>&1 | tee "$log"
+    local status=${PIPESTATUS[0]}
+    local failed total skipped
+    failed=$(sed -nE 's/.* tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/p' "$log" | tail -n 1)
+    total=$(sed -nE 's/.* tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/p' "$log" | tail -n 1)
+    skipped=$(grep -c -- '\*\*\*Skipped\|Not Run (Disabled)' "$log")
+    if [[ -z $total ]]; then
+        # CTest stopped before running anything: count the step as one failed test.
+        tests_failed=$((tests_failed + 1))
+        step_note="no test ran"
+        return 1
+    fi
+    tests_passed=$((tests_passed + total - failed - skipped))
+    tests_failed=$((tests_failed + failed))
+    tests_skipped=$((tests_skipped + skipped))
+    step_note="$((total - failed - skipped)) passed, $failed failed, $skipped skipped"
+    return "$status"
+}
+
+# A build that fails leaves its tests unrun: that counts as one failed test in the totals.
+count_unbuilt()
+{
+    tests_failed=$((tests_failed + 1))
+    step_note="not built: tests not run"
+}
+
+windows_build()
+{
+    configure_and_build "$windows_dir" \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DLUMETRAK_TESTS=OFF -DLUMETRAK_TOOLS=OFF
+}
+
+linux_build()
+{
+    configure_and_build "$linux_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETRAK_WINDOWS_CLI="$1"
+}
+
+sanitize_build()
+{
+    configure_and_build "$sanitize_dir" -DCMAKE_BUILD_TYPE=Debug -DLUMETRAK_SANITIZE=ON -DLUMETRAK_WINDOWS_CLI=
+}
+
+sanitize_tests()
+{
+    ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        run_ctest "$sanitize_dir"
+}
+
+overall_start=$SECONDS
+
+# The Windows command first, so the Linux tests can compare with it. Without it (build failed)
+# the Linux tests still run, without the comparison, and the script fails.
+compare_with=""
+if step "windows build" windows_build; then
+    compare_with=$windows_cli
+fi
+
+if step "linux build" linux_build "$compare_with"; then
+    step "linux tests" run_ctest "$linux_dir"
+else
+    count_unbuilt
+    step_lines[-1]+="$step_note"
+fi
+
+if step "sanitize build" sanitize_build; then
+    step "sanitize tests" sanitize_tests
+else
+    count_unbuilt
+    step_lines[-1]+="$step_note"
+fi
+
+banner "summary"
+printf '%s\n' "${step_lines[@]}"
+[[ -n $compare_with ]] || echo "  (the Windows command was not compared: its build failed)"
+echo "  total $((SECONDS - overall_start)) s; $failed_steps step(s) failed"
+echo "tests: $tests_passed passed, $tests_failed failed, $tests_skipped skipped"
+[[ $failed_steps -eq 0 ]]

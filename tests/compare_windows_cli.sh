@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Runs the Linux lumetrak and the cross-built lumetrak.exe (under Wine) on the same clips and
+# requires the same exit status and byte-for-byte the same standard output. Error messages may
+# end their lines differently (stderr stays in text mode on Windows), so stderr is compared with
+# carriage returns removed.
+#
+# Usage: compare_windows_cli.sh LINUX_CLI WINDOWS_EXE MAKE_CLIP SAMPLES_DIR WORK_DIR
+# Exits 77, which CTest reports as skipped, when Wine is not installed.
+set -euo pipefail
+
+if [[ $# -ne 5 ]]; then
+    echo "usage: $0 LINUX_CLI WINDOWS_EXE MAKE_CLIP SAMPLES_DIR WORK_DIR" >&2
+    exit 2
+fi
+linux_cli=$(realpath "$1")
+windows_exe=$(realpath -m "$2")
+make_clip=$(realpath "$3")
+samples=$(realpath -m "$4")
+work=$5
+
+# Debian's wine package puts the launcher on the PATH; wine64 alone leaves it in /usr/lib/wine.
+wine=$(command -v wine || command -v wine64 || true)
+if [[ -z $wine && -x /usr/lib/wine/wine64 ]]; then
+    wine=/usr/lib/wine/wine64
+fi
+if [[ -z $wine ]]; then
+    echo "Wine is not installed: the Windows command is not compared"
+    exit 77
+fi
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+if [[ ! -f $windows_exe ]]; then
+    echo "no Windows build at $windows_exe (cross-build it first, or configure without LUMETRAK_WINDOWS_CLI)" >&2
+    exit 1
+fi
+
+mkdir -p "$work"
+cd "$work"
+# A Wine prefix of this build tree's own, so nothing depends on ~/.wine; no Mono or Gecko
+# installer prompts, no window, no debug chatter mixed into stderr.
+export WINEPREFIX="$PWD/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    echo "creating the Wine prefix $WINEPREFIX"
+    "$wine" wineboot --init >wineboot.log 2>&1 || { cat wineboot.log; exit 1; }
+    "$wineserver" -w
+fi
+
+"$make_clip" demo.m2ts
+ln -sfn "$samples" samples
+
+cases=(
+    "--frame 0 demo.m2ts"
+    "--frames 0:249:37 demo.m2ts"
+    "--json --frames 0:249:37 demo.m2ts"
+    "--rate 30000/1001 --frames 0:60:20 demo.m2ts"
+    "--frame 250 demo.m2ts"
+    "no_such_clip.m2ts"
+    "--frames 9:3 demo.m2ts"
+    "--bogus demo.m2ts"
+    "--help"
+    "--version"
+)
+for sample in sony_25p.m2ts panasonic_50p_ip.m2ts; do
+    if [[ -f samples/$sample ]]; then
+        cases+=("--frames 0:99:9 samples/$sample" "--json --frames 0:99:9 samples/$sample")
+    else
+        echo "sample $sample not present: its cases are left out"
+    fi
+done
+if [[ -f samples/M2TS.mts ]]; then
+    cases+=("--frame 0 samples/M2TS.mts")
+fi
+
+same=0
+differ=0
+for arguments in "${cases[@]}"; do
+    # The arguments are plain words: word splitting is wanted here.
+    # shellcheck disable=SC2086
+    {
+        set +e
+        "$linux_cli" $arguments >linux.out 2>linux.err
+        linux_status=$?
+        "$wine" "$windows_exe" $arguments >windows.out 2>windows.err
+        windows_status=$?
+        set -e
+    }
+    tr -d '\r' <windows.err >windows.err.lf
+    problems=()
+    [[ $linux_status == "$windows_status" ]] || problems+=("exit status: Linux $linux_status, Windows $windows_status")
+    cmp -s linux.out windows.out || problems+=("standard output differs")
+    cmp -s linux.err windows.err.lf || problems+=("standard error differs")
+    if [[ ${#problems[@]} -eq 0 ]]; then
+        echo "same:   lumetrak $arguments (exit $linux_status)"
+        same=$((same + 1))
+        continue
+    fi
+    differ=$((differ + 1))
+    echo "DIFFER: lumetrak $arguments"
+    printf '  %s\n' "${problems[@]}"
+    cmp linux.out windows.out || true
+    diff -u --label linux.out --label windows.out linux.out windows.out | head -n 60 || true
+    diff -u --label linux.err --label windows.err linux.err windows.err.lf | head -n 20 || true
+done
+"$wineserver" -w
+echo "Windows command under Wine: $same cases the same, $differ differ"
+[[ $differ -eq 0 ]]
