@@ -10,6 +10,7 @@ packages=(
     g++
     libgtest-dev
     googletest
+    libbenchmark-dev
     g++-mingw-w64-x86-64-posix
     wine
     wine64

@@ -106,7 +106,7 @@ windows_build()
 
 linux_build()
 {
-    configure_and_build "$linux_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETRAK_WINDOWS_CLI="$1"
+    configure_and_build "$linux_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETRAK_BENCH=ON -DLUMETRAK_WINDOWS_CLI="$1"
 }
 
 sanitize_build()
