@@ -27,6 +27,9 @@ public:
     bool IsStill() const { return record.exifFound; }
 
     double clipFrameRate = 25.0;
+    // The host's frame size, which a still's image size is compared with; 0 when not known.
+    std::int32_t frameWidth = 0;
+    std::int32_t frameHeight = 0;
     ClipSession session;
     RecordingData record;
     PacketScanner scanner;
