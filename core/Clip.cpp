@@ -5,6 +5,7 @@
 #include "exif/ExifReader.h"
 #include "framereader/RecordingMetadata.h"
 #include "framereader/TransportStreamDetection.h"
+#include "framereader/XavcFrameRecord.h"
 #include "mp4/ExifLocators.h"
 #include "mp4/XavcReader.h"
 
@@ -100,13 +101,20 @@ bool Clip::DispatchByMagic(std::uint32_t magic)
 
 void Clip::ReturnBehindMagic() { session.MoveReadPosition(kBehindMagic); }
 
-bool Clip::SeekToFrame(std::int32_t frame) { return seek.SeekToFrame(frame, clipFrameRate); }
+bool Clip::SeekToFrame(std::int32_t frame)
+{
+    if (record.isXavc)
+        return xavc.PositionFrame(frame);
+    return seek.SeekToFrame(frame, clipFrameRate);
+}
 
 void Clip::DecodeRecordingMetadata()
 {
     record.ResetForFrame();
-    if (record.isXavc)
+    if (record.isXavc) {
+        DecodeXavcFrameRecord(session.clipStream, xavc, record);
         return;
+    }
     lumetrak::DecodeRecordingMetadata(scanner, record);
 }
 

@@ -5,8 +5,10 @@
 #include "core/ClipSession.h"
 #include "core/ClipSource.h"
 #include "core/RecordingData.h"
+#include "framereader/BitrateMeasurement.h"
 #include "framereader/FrameSeek.h"
 #include "framereader/PacketScanner.h"
+#include "mp4/XavcTables.h"
 
 namespace lumetrak {
 
@@ -34,6 +36,8 @@ public:
     RecordingData record;
     PacketScanner scanner;
     FrameSeek seek;
+    XavcTables xavc;
+    BitrateMeasurement bitrate;
 
 private:
     bool Reopen();

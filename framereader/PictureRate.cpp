@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 #include "core/Limits.h"
@@ -38,7 +37,7 @@ double MeasurePictureInterval(ClipSession& session)
             continue;
         ++pictures;
         const std::int64_t pts = packet.PtsTicks();
-        const std::int64_t gap = previousPts ? std::llabs(pts - *previousPts) : 0;
+        const std::int64_t gap = previousPts ? (pts > *previousPts ? pts - *previousPts : *previousPts - pts) : 0;
         if (gap > 0 && (smallestGap == 0 || gap < smallestGap))
             smallestGap = gap;
         previousPts = pts;

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/ClipStream.h"
+
+namespace lumetrak {
+
+// Frames per second of the movie's first track (the video track of a camera's MP4 clip): its
+// media timescale over the duration of its first samples. 0 when the boxes do not say.
+double FirstTrackFrameRate(ClipStream& stream, std::int64_t fileSize);
+
+}  // namespace lumetrak

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixtures/ClipUnderTest.h"
+#include "fixtures/XavcBuilder.h"
+#include "mp4/TrackTiming.h"
+#include "present/DisplayComposer.h"
+
+namespace lumetrak {
+namespace {
+
+using fixtures::BuildXavcClip;
+using fixtures::ClipUnderTest;
+using fixtures::XavcClipDescription;
+using fixtures::XavcRecordValues;
+
+std::uint8_t Bcd(int value) { return static_cast<std::uint8_t>((value / 10) * 16 + value % 10); }
+
+// Every frame's record differs, so that a record read from the wrong frame shows.
+XavcRecordValues RecordOfFrame(std::uint8_t layoutByte, std::uint8_t byte7, int frame)
+{
+    XavcRecordValues values;
+    values.layoutByte = layoutByte;
+    values.byte7 = byte7;
+    values.shutterDenominator = static_cast<std::uint16_t>(50 + frame);
+    values.gainX100 = static_cast<std::uint16_t>(100 * (frame % 7));
+    values.stabiliser = static_cast<std::uint8_t>(frame % 2);
+    values.dateTime[6] = Bcd(frame % 60);
+    return values;
+}
+
+struct LayoutCase {
+    std::string name;
+    std::uint8_t layoutByte;
+    std::uint8_t byte7;
+    bool pictureProfile;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
+class AnXavcClipOfLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(AnXavcClipOfLayout, isReadFrameByFrameAcrossItsChunks)
+{
+    const LayoutCase& c = GetParam();
+    XavcClipDescription description;
+    description.frames = 30;
+    description.gopLength = 12;
+    description.record = [&c](int frame) { return RecordOfFrame(c.layoutByte, c.byte7, frame); };
+    ClipUnderTest under(BuildXavcClip(description));
+    ASSERT_TRUE(under.clip.OpenClip());
+    EXPECT_TRUE(under.clip.record.isXavc);
+    EXPECT_EQ(under.clip.xavc.xavcFrameCount, 30u);
+    for (int frame : {0, 1, 11, 12, 13, 23, 24, 29}) {
+        ASSERT_TRUE(under.ShowFrame(frame)) << frame;
+        const RecordingData& record = under.clip.record;
+        EXPECT_EQ(record.shutterCode, 50 + frame) << frame;
+        EXPECT_EQ(record.gainDb, frame % 7) << frame;
+        EXPECT_EQ(record.stySwitch, frame % 2) << frame;
+        EXPECT_EQ(record.recSecond, Bcd(frame % 60)) << frame;
+        EXPECT_EQ(record.recYear, 0x2026) << frame;
+        EXPECT_EQ(record.recMonth, 0x12) << frame;
+        EXPECT_EQ(record.fNumberX100, 200) << frame;
+        EXPECT_EQ(record.whiteBalanceMode, 1) << frame;
+        EXPECT_EQ(record.cameraPackCount, 1) << frame;
+        EXPECT_EQ(record.xavcFlags & 1, c.pictureProfile ? 1 : 0) << frame;
+    }
+    EXPECT_FALSE(under.ShowFrame(30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AnXavcClipOfLayout,
+                         testing::Values(LayoutCase{"A7", 0xA7, 0, false}, LayoutCase{"ADWithVariant", 0xAD, 0x37, false},
+                                         LayoutCase{"ADWithoutVariant", 0xAD, 0x00, false},
+                                         LayoutCase{"B5", 0xB5, 0, false}, LayoutCase{"BB", 0xBB, 0, false},
+                                         LayoutCase{"C9", 0xC9, 0, true}, LayoutCase{"CF", 0xCF, 0, false},
+                                         LayoutCase{"Other", 0x42, 0, false}),
+                         [](const auto& info) { return info.param.name; });
+
+struct FieldCase {
+    std::string name;
+    XavcRecordValues values;
+    std::int32_t fNumberX100;
+    std::int32_t gainDb;
+    std::int32_t whiteBalanceMode;
+    std::int32_t exposureMode;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
+
+FieldCase Field(std::string name, auto adjust, std::int32_t fNumber, std::int32_t gain, std::int32_t whiteBalance, std::int32_t exposure)
+{
+    XavcRecordValues values;
+    adjust(values);
+    return {std::move(name), values, fNumber, gain, whiteBalance, exposure};
+}
+
+std::vector<FieldCase> FieldCases()
+{
+    return {
+        Field("ApertureSixteen", [](auto& v) { v.apertureValue = 0x8000; }, 1600, 6, 1, 0),
+        Field("ApertureTwo", [](auto& v) { v.apertureValue = 0xE000; }, 200, 6, 1, 0),
+        Field("GainBelowOneDecibel", [](auto& v) { v.gainX100 = 50; }, 200, 0, 1, 0),
+        Field("WhiteBalanceManual", [](auto& v) { v.whiteBalanceFirst = 3; }, 200, 6, 5, 0),
+        Field("WhiteBalanceIndoor", [](auto& v) { v.whiteBalanceFirst = 0; v.whiteBalanceSecond = 1; }, 200, 6, 2, 0),
+        Field("WhiteBalanceOutdoor", [](auto& v) { v.whiteBalanceFirst = 0; v.whiteBalanceSecond = 4; }, 200, 6, 3, 0),
+        Field("WhiteBalanceKelvin", [](auto& v) { v.whiteBalanceFirst = 2; v.whiteBalanceSecond = 6; }, 200, 6, 4, 0),
+        Field("WhiteBalanceUnknown", [](auto& v) { v.whiteBalanceFirst = 0; v.whiteBalanceSecond = 9; }, 200, 6, 0, 0),
+        Field("ExposureManual", [](auto& v) { v.exposureByte = 1; }, 200, 6, 1, 4),
+        Field("ExposureAperturePriority", [](auto& v) { v.exposureByte = 4; }, 200, 6, 1, 3),
+        Field("ExposureShutterPriority", [](auto& v) { v.exposureByte = 5; }, 200, 6, 1, 2),
+        Field("ExposureOther", [](auto& v) { v.exposureByte = 9; }, 200, 6, 1, 0),
+    };
+}
+
+class AnXavcRecord : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(AnXavcRecord, decodesItsFields)
+{
+    const FieldCase& c = GetParam();
+    XavcClipDescription description;
+    description.record = [&c](int) { return c.values; };
+    ClipUnderTest under(BuildXavcClip(description));
+    ASSERT_TRUE(under.ShowFrame(5));
+    EXPECT_EQ(under.clip.record.fNumberX100, c.fNumberX100);
+    EXPECT_EQ(under.clip.record.gainDb, c.gainDb);
+    EXPECT_EQ(under.clip.record.whiteBalanceMode, c.whiteBalanceMode);
+    EXPECT_EQ(under.clip.record.exposureMode, c.exposureMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, AnXavcRecord, testing::ValuesIn(FieldCases()),
+                         [](const auto& info) { return info.param.name; });
+
+class RecordingTarget final : public DisplayTarget {
+public:
+    void SetControlText(DisplayControl control, const std::wstring& text) override { texts[control] = text; }
+    void ShowControl(DisplayControl, bool) override {}
+    std::map<DisplayControl, std::wstring> texts;
+};
+
+TEST(AnXavcFrame, isComposedWithItsOwnWhiteBalanceAndShutter)
+{
+    XavcClipDescription description;
+    description.record = [](int) {
+        XavcRecordValues values;
+        values.layoutByte = 0xC9;
+        values.whiteBalanceFirst = 0;
+        values.whiteBalanceSecond = 6;
+        values.exposureByte = 5;
+        return values;
+    };
+    ClipUnderTest under(BuildXavcClip(description));
+    ASSERT_TRUE(under.ShowFrame(0));
+    RecordingTarget target;
+    ComposeDisplay(under.clip.record, target);
+    EXPECT_EQ(target.texts[DisplayControl::DateLine], L"2026-12-12  Sat 10:30:00 ");
+    EXPECT_EQ(target.texts[DisplayControl::SettingsLine], L"StyOn  WBkelv  ShutPrio");
+    EXPECT_EQ(target.texts[DisplayControl::ExposureLine], L"1/50 F2.0 +6dB PPactiv");
+    EXPECT_EQ(target.texts[DisplayControl::CameraLine], L"PXW-Z90    ");
+}
+
+struct RefusalCase {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<RefusalCase> RefusalCases()
+{
+    auto with = [](auto adjust) {
+        XavcClipDescription description;
+        adjust(description);
+        return BuildXavcClip(description);
+    };
+    std::vector<std::uint8_t> cutInMovie = BuildXavcClip({});
+    cutInMovie.resize(cutInMovie.size() - 900);
+    return {
+        {"PlainMdatSize", with([](auto& d) { d.mdatLargeSize = false; })},
+        {"UserDataBeforeTheFirstTrack", with([](auto& d) { d.userDataBeforeFirstTrack = true; })},
+        {"PerSampleSizesInTheMetadataTrack", with([](auto& d) { d.metadataPerSampleSizes = true; })},
+        {"CutOffInTheMovie", cutInMovie},
+        {"OnlyItsFileType", std::vector<std::uint8_t>(cutInMovie.begin(), cutInMovie.begin() + 28)},
+    };
+}
+
+class ARefusedXavcClip : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ARefusedXavcClip, isNeitherReadNorTriedAsATransportStream)
+{
+    ClipUnderTest under(GetParam().bytes);
+    EXPECT_FALSE(under.clip.OpenClip());
+    EXPECT_FALSE(under.clip.record.isXavc);
+    EXPECT_EQ(under.clip.session.refusal, ClipRefusal::NotXavc);
+    EXPECT_EQ(under.clip.scanner.timing.pesStartCount, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ARefusedXavcClip, testing::ValuesIn(RefusalCases()),
+                         [](const auto& info) { return info.param.name; });
+
+struct ModelNameCase {
+    std::string name;
+    std::string trailer;
+    std::wstring model;
+};
+
+TEST(AnXavcModelName, isTakenFromTheClosingTextByItsRules)
+{
+    const std::string padding(150, ' ');
+    const std::string keyFirst = "modelName=\"PXW-Z90\"" + std::string(144 - 19, ' ');
+    const std::vector<ModelNameCase> cases{
+        {"FiveCharacters", padding + "<Device modelName=\"ILCE7\"/>\n", L"ILCE7"},
+        {"FourCharacters", padding + "<Device modelName=\"FX30\"/>\n", L""},
+        {"NoClosingQuote", padding + "<Device modelName=\"PXW-Z90", L""},
+        {"NoKey", padding + "<Device name=\"PXW-Z90\"/>\n", L""},
+        {"KeyAtTheVeryStart", keyFirst, L""},
+    };
+    for (const ModelNameCase& c : cases) {
+        XavcClipDescription description;
+        description.trailer = c.trailer;
+        ClipUnderTest under(BuildXavcClip(description));
+        ASSERT_TRUE(under.clip.OpenClip()) << c.name;
+        EXPECT_EQ(under.clip.record.modelText, c.model) << c.name;
+    }
+}
+
+TEST(AnXavcClip, whoseTablesPointOutsideTheFileDecodesNothing)
+{
+    XavcClipDescription description;
+    ClipUnderTest under(BuildXavcClip(description));
+    ASSERT_TRUE(under.clip.OpenClip());
+    under.clip.EndRefresh();
+    under.clip.xavc.xavcChunkOffsetTable = under.clip.session.fileSize - 2;
+    EXPECT_TRUE(under.ShowFrame(0));
+    EXPECT_EQ(under.clip.record.cameraPackCount, 0);
+    under.clip.xavc.xavcSamplesPerChunk = 0;
+    EXPECT_FALSE(under.ShowFrame(0));
+}
+
+TEST(AnXavcClip, showsTheFrameRateOfItsVideoTrack)
+{
+    for (auto [timescale, delta, rate] : {std::tuple{25000u, 1000u, 25.0}, std::tuple{60000u, 1001u, 60000.0 / 1001.0}}) {
+        XavcClipDescription description;
+        description.timescale = timescale;
+        description.sampleDelta = delta;
+        const std::vector<std::uint8_t> bytes = BuildXavcClip(description);
+        MemoryClipSource source(bytes);
+        ASSERT_TRUE(source.Open());
+        ClipStream stream(source);
+        EXPECT_DOUBLE_EQ(FirstTrackFrameRate(stream, static_cast<std::int64_t>(bytes.size())), rate);
+    }
+}
+
+}  // namespace
+}  // namespace lumetrak
