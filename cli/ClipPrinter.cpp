@@ -1,9 +1,12 @@
 #include "cli/ClipPrinter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
+#include "cli/ClipTiming.h"
 #include "cli/Utf8.h"
 #include "framereader/PictureRate.h"
 #include "present/DisplayComposer.h"
@@ -14,7 +17,10 @@ namespace lumetrak::cli {
 namespace {
 
 constexpr double kDefaultFrameRate = 25.0;
-constexpr double kTicksPerSecond = 90000.0;
+// A product of a time and a rate this close below a whole frame is rounding noise.
+constexpr double kFrameNoise = 1e-6;
+// Pictures enough to see whether the first frame is a pair of fields.
+constexpr int kPicturesForFieldPairs = 3;
 
 std::string RefusalText(ClipRefusal refusal)
 {
@@ -81,16 +87,20 @@ void ClipPrinter::Report(const std::string& message)
 
 void ClipPrinter::ReportRefusal() { Report(RefusalText(clip_.session.refusal)); }
 
-// The clip's frame rate as its stream shows it: 90 kHz ticks between neighbouring pictures,
-// two fields to a frame.
-double ClipPrinter::StreamFrameRate()
+// 90 kHz ticks between neighbouring pictures of the stream; 0 when unknown.
+std::int64_t ClipPrinter::StreamPictureTicks()
 {
-    const double interval = MeasurePictureInterval(clip_.session);
-    const double ticks = std::round(interval * kTicksPerSecond);
-    if (ticks < 1.0)
+    return std::llround(MeasurePictureInterval(clip_.session) * kTicksPerSecond);
+}
+
+// The clip's frame rate as its stream shows it: two fields to a frame.
+double ClipPrinter::StreamFrameRate(std::int64_t pictureTicks)
+{
+    if (pictureTicks <= 0)
         return kDefaultFrameRate;
-    const double picturesPerSecond = kTicksPerSecond / ticks;
-    return clip_.scanner.timing.FieldCoded() ? picturesPerSecond / 2.0 : picturesPerSecond;
+    const double picturesPerSecond = kTicksPerSecond / static_cast<double>(pictureTicks);
+    const bool fields = ShowsFieldPairs(FirstPictureTicks(clip_.session, kPicturesForFieldPairs), pictureTicks);
+    return fields ? picturesPerSecond / 2.0 : picturesPerSecond;
 }
 
 bool ClipPrinter::OpenAndRecognise()
@@ -105,8 +115,33 @@ bool ClipPrinter::OpenAndRecognise()
         clip_.EndRefresh();
         return false;
     }
-    clip_.clipFrameRate = options_.rate.value_or(StreamFrameRate());
+    const std::int64_t pictureTicks = StreamPictureTicks();
+    clip_.clipFrameRate = options_.rate.value_or(StreamFrameRate(pictureTicks));
+    lastFrame_ = LastFrame(pictureTicks);
     return true;
+}
+
+// The clip's last frame at the clip's frame rate, as a host knows it from the clip's length
+// (up to the end of its last picture); nothing when the end cannot be told, and then every
+// frame is sought.
+std::optional<std::int32_t> ClipPrinter::LastFrame(std::int64_t pictureTicks)
+{
+    if (clip_.IsStill() || clip_.record.isXavc)
+        return std::nullopt;
+    const std::optional<std::int64_t> lastPictureTicks = LastPictureTicks(clip_.session);
+    if (!lastPictureTicks)
+        return std::nullopt;
+    const double lastPictureTime = static_cast<double>(*lastPictureTicks) / kTicksPerSecond;
+    const double lastPictureLasts = pictureTicks > 0 ? static_cast<double>(pictureTicks) / kTicksPerSecond
+                                                     : 1.0 / clip_.clipFrameRate;
+    const double length = lastPictureTime - clip_.scanner.timing.clipStartTime + lastPictureLasts;
+    if (!(length > 0.0))
+        return std::nullopt;  // timestamps that wrapped or run backwards: the end is unknown
+    // However slow the rate, frame 0 shows the clip's first picture.
+    const double frames = std::max(1.0, std::ceil(length * clip_.clipFrameRate - kFrameNoise));
+    if (!(frames <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
+        return std::nullopt;
+    return static_cast<std::int32_t>(frames - 1.0);
 }
 
 bool ClipPrinter::ShowFrame(std::int32_t frame)
@@ -136,7 +171,7 @@ void ClipPrinter::PrintFrame(std::int32_t frame, const std::wstring& offset)
     const std::wstring gps = controls_.Text(DisplayControl::DetailEdit);
     std::string block;
     if (options_.json) {
-        block = "{\"file\": " + JsonString(std::wstring(options_.file.begin(), options_.file.end())) +
+        block = "{\"file\": " + JsonStringFromUtf8(options_.file) +
                 ", \"frame\": " + std::to_string(frame) + ", \"offset\": " + JsonString(offset) +
                 ", \"date\": " + JsonString(date) + ", \"settings\": " + JsonString(settings) +
                 ", \"exposure\": " + JsonString(exposure) + ", \"camera\": " + JsonString(camera) +
@@ -164,6 +199,12 @@ int ClipPrinter::Run()
     int status = 0;
     const FrameRange& frames = options_.frames;
     for (std::int64_t frame = frames.first; frame <= frames.last; frame += frames.step) {
+        // Every later frame of the range lies beyond the end as well: one message is enough.
+        if (lastFrame_ && frame > *lastFrame_) {
+            Report("frame " + std::to_string(frame) + " is beyond the end of the clip (its last frame is " +
+                   std::to_string(*lastFrame_) + ")");
+            return 1;
+        }
         if (!ShowFrame(static_cast<std::int32_t>(frame)))
             status = 1;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "cli/CommandLine.h"
@@ -38,7 +39,9 @@ private:
     void PrintFrame(std::int32_t frame, const std::wstring& offset);
     void ReportRefusal();
     void Report(const std::string& message);
-    double StreamFrameRate();
+    std::int64_t StreamPictureTicks();
+    double StreamFrameRate(std::int64_t pictureTicks);
+    std::optional<std::int32_t> LastFrame(std::int64_t pictureTicks);
 
     const Options& options_;
     std::FILE* out_;
@@ -46,6 +49,7 @@ private:
     FileClipSource source_;
     Clip clip_;
     ControlTexts controls_;
+    std::optional<std::int32_t> lastFrame_;
     bool firstBlock_ = true;
 };
 

@@ -50,6 +50,66 @@ void ForEachCodePoint(std::wstring_view text, Visit visit)
     }
 }
 
+// Bytes of the UTF-8 sequence a lead byte begins; 0 for a byte that cannot begin one.
+std::size_t SequenceLength(std::uint8_t lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead < 0xC2)
+        return 0;
+    if (lead < 0xE0)
+        return 2;
+    if (lead < 0xF0)
+        return 3;
+    return lead < 0xF5 ? 4 : 0;
+}
+
+// Code points of UTF-8 text; a byte that does not begin a well-formed sequence is replaced.
+template <typename Visit>
+void ForEachUtf8CodePoint(std::string_view text, Visit visit)
+{
+    static constexpr std::uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<std::uint8_t>(text[i]);
+        const std::size_t length = SequenceLength(lead);
+        bool wellFormed = length != 0 && i + length <= text.size();
+        char32_t c = lead & kLeadBits[length];
+        for (std::size_t k = 1; wellFormed && k < length; ++k) {
+            const auto next = static_cast<std::uint8_t>(text[i + k]);
+            wellFormed = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3Fu);
+        }
+        if (!wellFormed || c < kSmallest[length] || c > 0x10FFFF || IsHighSurrogate(c) || IsLowSurrogate(c)) {
+            visit(kReplacement);
+            ++i;
+            continue;
+        }
+        visit(c);
+        i += length;
+    }
+}
+
+void AppendJsonCodePoint(std::string& out, char32_t c)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    switch (c) {
+    case U'"': out += "\\\""; return;
+    case U'\\': out += "\\\\"; return;
+    case U'\n': out += "\\n"; return;
+    case U'\r': out += "\\r"; return;
+    case U'\t': out += "\\t"; return;
+    default: break;
+    }
+    if (c < 0x20) {
+        out += "\\u00";
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0xF]);
+        return;
+    }
+    AppendCodePoint(out, c);
+}
+
 }  // namespace
 
 std::string ToUtf8(std::wstring_view text)
@@ -61,27 +121,16 @@ std::string ToUtf8(std::wstring_view text)
 
 std::string JsonString(std::wstring_view text)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "\"";
-    ForEachCodePoint(text, [&](char32_t c) {
-        switch (c) {
-        case U'"': out += "\\\""; return;
-        case U'\\': out += "\\\\"; return;
-        case U'\n': out += "\\n"; return;
-        case U'\r': out += "\\r"; return;
-        case U'\t': out += "\\t"; return;
-        default: break;
-        }
-        if (c < 0x20) {
-            out += "\\u00";
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0xF]);
-            return;
-        }
-        AppendCodePoint(out, c);
-    });
-    out += "\"";
-    return out;
+    ForEachCodePoint(text, [&](char32_t c) { AppendJsonCodePoint(out, c); });
+    return out + "\"";
+}
+
+std::string JsonStringFromUtf8(std::string_view text)
+{
+    std::string out = "\"";
+    ForEachUtf8CodePoint(text, [&](char32_t c) { AppendJsonCodePoint(out, c); });
+    return out + "\"";
 }
 
 }  // namespace lumetrak::cli

@@ -11,4 +11,8 @@ std::string ToUtf8(std::wstring_view text);
 // A JSON string literal of the text, quotes included.
 std::string JsonString(std::wstring_view text);
 
+// A JSON string literal of UTF-8 text such as a file name from the command line; bytes that
+// do not form UTF-8 become U+FFFD.
+std::string JsonStringFromUtf8(std::string_view text);
+
 }  // namespace lumetrak::cli

@@ -308,9 +308,11 @@ std::uint32_t PacketScanner::FindMetadataSei()
             break;
         case Matcher::UserDataPayload: {
             state = Matcher::Reset;
-            const std::size_t payloadEnd = i + b;
-            if (payloadEnd + kNextHeader > packetBuffer.size())
-                AppendContinuation(payloadEnd + kContinuationMargin - packetBuffer.size());
+            // Emulation-prevention bytes make the payload longer than its size says: the margin
+            // behind it must be in the buffer too, not only the bytes the size counts.
+            const std::size_t wantedEnd = i + b + kContinuationMargin;
+            if (wantedEnd > packetBuffer.size())
+                AppendContinuation(wantedEnd - packetBuffer.size());
             if (!MetadataUuidAt(i))
                 break;
             search.startCodeState = static_cast<std::int32_t>(state);
@@ -355,8 +357,10 @@ std::size_t PacketScanner::AppendContinuation(std::size_t bytesNeeded)
             break;
         if (!packet.IsVideoContinuation())
             continue;
-        // The continued payload starts right behind the 4-byte transport header.
-        const std::size_t chunk = std::min(bytesNeeded - appended, kBlock - 4);
+        // The continued payload starts right behind the 4-byte transport header. A block is taken
+        // whole (within the limit): a part left behind would be skipped by the next append, and
+        // the buffer must end with the next packet's header, which that append drops.
+        const std::size_t chunk = std::min(kBlock - 4, limits::kMaxContinuationBytes - appended);
         packetBuffer.resize(packetBuffer.size() - kNextHeader);
         packetBuffer.insert(packetBuffer.end(), block.begin() + 4, block.begin() + 4 + static_cast<std::ptrdiff_t>(chunk));
         appended += chunk;

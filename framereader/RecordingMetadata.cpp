@@ -251,15 +251,17 @@ void DecodeRecordingMetadata(PacketScanner& scanner, RecordingData& record)
     if (search.metadataFoundAt == 0 || search.metadataOffset == 0)
         return;
 
+    // The buffer ends with the next packet's header: a size byte there is none, and a payload
+    // reaching it goes on in the next video packet.
     const std::size_t i = search.metadataOffset;
-    const std::size_t payloadSize = scanner.packetBuffer[i];
-    const std::size_t payloadEnd = i + payloadSize;
-    std::size_t limit = scanner.packetBuffer.size() - kNextHeader;
-    if (payloadEnd > scanner.packetBuffer.size())
-        limit += scanner.AppendContinuation(payloadEnd - scanner.packetBuffer.size());
+    if (i + kNextHeader >= scanner.packetBuffer.size())
+        return;
+    const std::size_t payloadEnd = i + scanner.packetBuffer[i];
+    if (payloadEnd + kNextHeader >= scanner.packetBuffer.size())
+        scanner.AppendContinuation(payloadEnd + kNextHeader + 1 - scanner.packetBuffer.size());
 
     const std::span<const std::uint8_t> block(scanner.packetBuffer);
-    limit = std::min(limit, block.size());
+    const std::size_t limit = block.size() - kNextHeader;
     EntryWalk walk(block, record, scanner.timing.pictureInterval);
     std::size_t p = i + kEntryCountOffset;
     if (p >= block.size())

@@ -1,0 +1,611 @@
+// The lumetrak command as a user meets it: run as a separate program on real and built clips,
+// judged by what it prints on standard output and standard error and by how it exits.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fixtures/TransportStreamBuilder.h"
+
+namespace lumetrak {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::CamcorderClip;
+using fixtures::CamcorderClipOptions;
+using fixtures::SonyLikeValues;
+
+const fs::path kSamples = LUMETRAK_SAMPLES_DIR;
+
+// A folder of the test's own under the system's temporary folder, removed with all it holds.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        static int made = 0;
+        path_ = fs::temp_directory_path() /
+                ("lumetrak_cli_test_" + std::to_string(getpid()) + "_" + std::to_string(made++));
+        fs::create_directories(path_);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const fs::path& Path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// One word for the shell, whatever characters it holds.
+std::string ShellWord(const std::string& word)
+{
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct ToolRun {
+    int status = -1;  // exit status; -1 when the tool did not end by exiting
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const ToolRun& run, std::ostream* os)
+{
+    *os << "status " << run.status << "\n--- stdout\n" << run.out << "--- stderr\n" << run.err;
+}
+
+// Runs lumetrak with the arguments, from the working folder when one is given.
+ToolRun RunLumetrak(const std::vector<std::string>& arguments, const fs::path& workingFolder = {})
+{
+    const ScratchFolder streams;
+    std::string command;
+    if (!workingFolder.empty())
+        command = "cd " + ShellWord(workingFolder.string()) + " && ";
+    command += ShellWord(LUMETRAK_CLI);
+    for (const std::string& argument : arguments)
+        command += " " + ShellWord(argument);
+    command += " </dev/null >" + ShellWord((streams / "out").string()) + " 2>" + ShellWord((streams / "err").string());
+    const int result = std::system(command.c_str());
+    ToolRun run;
+    run.status = result != -1 && WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    run.out = ReadText(streams / "out");
+    run.err = ReadText(streams / "err");
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The frames' blocks of the plain output, which a blank line separates.
+std::vector<std::vector<std::string>> Blocks(const std::string& text)
+{
+    std::vector<std::vector<std::string>> blocks(1);
+    for (const std::string& line : Lines(text)) {
+        if (line.empty())
+            blocks.emplace_back();
+        else
+            blocks.back().push_back(line);
+    }
+    return blocks;
+}
+
+std::vector<std::string> Labels(const std::vector<std::string>& block)
+{
+    std::vector<std::string> labels;
+    for (const std::string& line : block)
+        labels.push_back(line.substr(0, line.find(':') + 1));
+    return labels;
+}
+
+bool IsOneLine(const std::string& text)
+{
+    return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+// Frame 0 of the Sony sample, and of every built clip: the fixture's entries default to the
+// sample's first picture.
+const std::string kSonyFrameZero =
+    "Offset:    @00:00:00;00\n"
+    "Date:      2014-05-03  Sat 14:22:05 \n"
+    "Settings:  StyOn  WBauto  AutoExp\n"
+    "Exposure:  1/1000 F2.8 +0dB 40mm\n"
+    "Camera:    HDR-CX550VE    \n"
+    "GPS:       N35\u00B0 39' 31.00\", E139\u00B0 44' 44.00\"  +25m\n";
+
+// --- Real samples --------------------------------------------------------------------------
+
+class OnTheRealSamples : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::is_directory(kSamples))
+            GTEST_SKIP() << "no samples folder at " << kSamples;
+    }
+
+    static fs::path Sample(const std::string& name) { return kSamples / name; }
+};
+
+TEST_F(OnTheRealSamples, theCommandPrintsFrameZeroAsTheDialogShowsIt)
+{
+    struct Golden {
+        std::string sample;
+        std::string text;
+    };
+    const Golden goldens[] = {
+        {"sony_25p.m2ts", kSonyFrameZero},
+        {"panasonic_50p_ip.m2ts",
+         "Offset:    @00:00:00;00\n"
+         "Date:      2015-02-28  Sat 18:30:00 \n"
+         "Settings:  StyOn  WBcloD  ManuExp(-1)\n"
+         "Exposure:  1/502 F3.5 +6dB 35mm\n"
+         "Camera:    \n"
+         "GPS:       S33\u00B0 51' 24.00\", W70\u00B0 38' 54.00\"\n"},
+    };
+    for (const Golden& golden : goldens) {
+        SCOPED_TRACE(golden.sample);
+        for (const auto& arguments : {std::vector<std::string>{Sample(golden.sample).string()},
+                                      std::vector<std::string>{"--frame", "0", Sample(golden.sample).string()}}) {
+            const ToolRun run = RunLumetrak(arguments);
+            EXPECT_EQ(run.status, 0) << testing::PrintToString(run);
+            EXPECT_EQ(run.out, golden.text);
+            EXPECT_EQ(run.err, "");
+        }
+    }
+}
+
+TEST_F(OnTheRealSamples, theJsonFormOfFrameZeroIsOneLineWithEveryKey)
+{
+    const ToolRun run = RunLumetrak({"--json", "sony_25p.m2ts"}, kSamples);
+    EXPECT_EQ(run.status, 0) << testing::PrintToString(run);
+    EXPECT_EQ(run.out,
+              "{\"file\": \"sony_25p.m2ts\", \"frame\": 0, \"offset\": \"@00:00:00;00\", "
+              "\"date\": \"2014-05-03  Sat 14:22:05 \", \"settings\": \"StyOn  WBauto  AutoExp\", "
+              "\"exposure\": \"1/1000 F2.8 +0dB 40mm\", \"camera\": \"HDR-CX550VE    \", "
+              "\"gps\": \"N35\u00B0 39' 31.00\\\", E139\u00B0 44' 44.00\\\"  +25m\"}\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(OnTheRealSamples, aClipTooShortToDetectIsRefusedWithOneLineSayingSo)
+{
+    const std::string clip = Sample("M2TS.mts").string();
+    const ToolRun run = RunLumetrak({clip});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_EQ(run.err.rfind("lumetrak: " + clip + ": ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("not a recognised clip"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("too short to detect"), std::string::npos) << run.err;
+}
+
+TEST_F(OnTheRealSamples, aFrameAfterTheLastIsRefusedWithTheClipsLastFrame)
+{
+    struct Case {
+        std::string sample;
+        std::vector<std::string> rate;  // none: the stream's own
+        std::string beyond;
+        std::string lastFrame;
+    };
+    const Case cases[] = {
+        {"sony_25p.m2ts", {}, "100", "99"},
+        {"panasonic_50p_ip.m2ts", {}, "100", "99"},
+        {"sony_25p.m2ts", {"--rate", "50"}, "200", "199"},  // 100 pictures of 25p last 4 s
+        {"sony_25p.m2ts", {}, "100000", "99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sample + " frame " + c.beyond);
+        const std::string clip = Sample(c.sample).string();
+        std::vector<std::string> arguments = c.rate;
+        arguments.insert(arguments.end(), {"--frame", c.beyond, clip});
+        const ToolRun run = RunLumetrak(arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "lumetrak: " + clip + ": frame " + c.beyond +
+                               " is beyond the end of the clip (its last frame is " + c.lastFrame + ")\n");
+    }
+}
+
+// --- Built clips ---------------------------------------------------------------------------
+
+constexpr int kFrames = 250;
+
+struct ClipShape {
+    double framesPerSecond = 25.0;
+    bool fieldCoded = false;
+    int bPictures = 2;
+    int gopLength = 12;
+    bool withGps = true;
+};
+
+// kFrames frames of a camcorder clip whose clock starts at the Sony sample's
+// first picture and runs with the pictures.
+CamcorderClipOptions CamcorderOptions(const ClipShape& shape)
+{
+    CamcorderClipOptions options;
+    options.frames = kFrames;
+    options.framesPerSecond = shape.framesPerSecond;
+    options.fieldCoded = shape.fieldCoded;
+    options.bPictures = shape.bPictures;
+    options.gopLength = shape.gopLength;
+    // The reader passes over 25 to 150 packets after a picture it does not want; pictures of
+    // the size cameras write keep it from passing over whole GOPs.
+    options.packetsPerPicture = 60;
+    options.iPictureSizeFactor = 3;
+    const double picturesPerSecond = shape.fieldCoded ? 2.0 * shape.framesPerSecond : shape.framesPerSecond;
+    options.entries = [picturesPerSecond, withGps = shape.withGps](int displayIndex) {
+        SonyLikeValues values;
+        fixtures::AdvanceSeconds(values, static_cast<int>(displayIndex / picturesPerSecond));
+        if (!withGps)
+            values.gps.reset();
+        return fixtures::SonyLikeEntries(values);
+    };
+    return options;
+}
+
+fs::path WriteClip(const fs::path& path, const ClipShape& shape = {})
+{
+    fixtures::WriteFile(path, fixtures::BuildTransportStream(CamcorderClip(CamcorderOptions(shape))));
+    return path;
+}
+
+std::vector<std::string> OffsetsOf(const std::string& out)
+{
+    std::vector<std::string> offsets;
+    for (const std::string& line : Lines(out)) {
+        if (line.rfind("Offset:    ", 0) == 0)
+            offsets.push_back(line.substr(11));
+    }
+    return offsets;
+}
+
+class OnBuiltClips : public testing::Test {
+protected:
+    ScratchFolder folder;
+};
+
+TEST_F(OnBuiltClips, aFrameRangePrintsOneBlockPerFrameWithABlankLineBetween)
+{
+    const fs::path clip = WriteClip(folder / "clip.m2ts");
+    const ToolRun run = RunLumetrak({"--frames", "0:100:50", clip.string()});
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(run);
+    EXPECT_EQ(run.err, "");
+    const auto blocks = Blocks(run.out);
+    ASSERT_EQ(blocks.size(), 3u) << run.out;
+    const std::vector<std::string> labels{"Offset:", "Date:", "Settings:", "Exposure:", "Camera:", "GPS:"};
+    for (const auto& block : blocks)
+        EXPECT_EQ(Labels(block), labels);
+    EXPECT_EQ(run.out.substr(0, kSonyFrameZero.size() + 1), kSonyFrameZero + "\n");
+    EXPECT_EQ(OffsetsOf(run.out), (std::vector<std::string>{"@00:00:00;00", "@00:00:02;00", "@00:00:04;00"}));
+    EXPECT_EQ(run.out.back(), '\n');
+    EXPECT_NE(run.out.substr(run.out.size() - 2), "\n\n") << "no blank line after the last block";
+}
+
+TEST_F(OnBuiltClips, aRangeStepsFromTheFirstFrameAndStopsAtOrBeforeTheLast)
+{
+    const fs::path clip = WriteClip(folder / "clip.m2ts");
+    struct Case {
+        std::string range;
+        std::vector<std::string> offsets;
+    };
+    const Case cases[] = {
+        {"3:3", {"@00:00:00;03"}},
+        {"0:2", {"@00:00:00;00", "@00:00:00;01", "@00:00:00;02"}},
+        {"24:100:37", {"@00:00:00;24", "@00:00:02;11", "@00:00:03;23"}},
+        {"240:249:9", {"@00:00:09;15", "@00:00:09;24"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        const ToolRun run = RunLumetrak({"--frames", c.range, clip.string()});
+        EXPECT_EQ(run.status, 0) << testing::PrintToString(run);
+        EXPECT_EQ(OffsetsOf(run.out), c.offsets);
+        const ToolRun json = RunLumetrak({"--json", "--frames", c.range, clip.string()});
+        EXPECT_EQ(json.status, 0) << testing::PrintToString(json);
+        EXPECT_EQ(Lines(json.out).size(), c.offsets.size()) << json.out;
+    }
+}
+
+TEST_F(OnBuiltClips, theRateOptionTurnsFrameNumbersIntoOtherOffsets)
+{
+    const fs::path clip = WriteClip(folder / "clip.m2ts");
+    struct Case {
+        std::string rate;
+        std::string frames;
+        std::vector<std::string> offsets;
+    };
+    const Case cases[] = {
+        {"25", "0:100:50", {"@00:00:00;00", "@00:00:02;00", "@00:00:04;00"}},
+        {"50", "0:100:50", {"@00:00:00;00", "@00:00:01;00", "@00:00:02;00"}},
+        {"50", "49:49", {"@00:00:00;49"}},
+        // 30 frames at 29.97 frame/s take 1.001 s: a whole second, no frame left over.
+        {"30000/1001", "29:30", {"@00:00:00;29", "@00:00:01;00"}},
+        {"29.97", "60:60", {"@00:00:02;00"}},
+        {"24000/1001", "23:24", {"@00:00:00;23", "@00:00:01;00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("--rate " + c.rate + " --frames " + c.frames);
+        const ToolRun run = RunLumetrak({"--rate", c.rate, "--frames", c.frames, clip.string()});
+        EXPECT_EQ(run.status, 0) << testing::PrintToString(run);
+        EXPECT_EQ(OffsetsOf(run.out), c.offsets);
+    }
+}
+
+TEST_F(OnBuiltClips, withoutARateTheClipIsCountedInItsOwnFrames)
+{
+    struct Case {
+        std::string name;
+        ClipShape shape;
+        std::string offsetOfFrame30;
+    };
+    const Case cases[] = {
+        {"a 25p clip", {.framesPerSecond = 25}, "@00:00:01;05"},
+        {"a 50p clip of I and P pictures", {.framesPerSecond = 50, .bPictures = 0, .gopLength = 24}, "@00:00:00;30"},
+        {"a 50p clip with B pictures", {.framesPerSecond = 50, .gopLength = 24}, "@00:00:00;30"},
+        // Fields 20 ms apart, two to a frame: still 25 frames a second.
+        {"a field-coded 25-frame clip", {.framesPerSecond = 25, .fieldCoded = true}, "@00:00:01;05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path clip = WriteClip(folder / "clip.m2ts", c.shape);
+        const ToolRun run = RunLumetrak({"--frame", "30", clip.string()});
+        EXPECT_EQ(run.status, 0) << testing::PrintToString(run);
+        EXPECT_EQ(OffsetsOf(run.out), std::vector<std::string>{c.offsetOfFrame30});
+
+        // The clip holds kFrames frames at its own rate, whatever its pictures are.
+        const std::string last = std::to_string(kFrames - 1);
+        const std::string beyond = std::to_string(kFrames);
+        EXPECT_EQ(RunLumetrak({"--frame", last, clip.string()}).status, 0);
+        const ToolRun past = RunLumetrak({"--frame", beyond, clip.string()});
+        EXPECT_EQ(past.status, 1);
+        EXPECT_EQ(past.err, "lumetrak: " + clip.string() + ": frame " + beyond +
+                                " is beyond the end of the clip (its last frame is " + last + ")\n");
+    }
+}
+
+TEST_F(OnBuiltClips, aClipWithoutGpsShowsNoGpsLineAndJsonSaysNull)
+{
+    const fs::path clip = WriteClip(folder / "no_gps.m2ts", {.withGps = false});
+    const ToolRun run = RunLumetrak({"--frames", "0:100:50", clip.string()});
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(run);
+    for (const auto& block : Blocks(run.out))
+        EXPECT_EQ(Labels(block), (std::vector<std::string>{"Offset:", "Date:", "Settings:", "Exposure:", "Camera:"}));
+    EXPECT_EQ(run.out.find("GPS"), std::string::npos) << run.out;
+
+    const ToolRun json = RunLumetrak({"--json", "no_gps.m2ts"}, folder.Path());
+    ASSERT_EQ(json.status, 0) << testing::PrintToString(json);
+    EXPECT_EQ(json.out,
+              "{\"file\": \"no_gps.m2ts\", \"frame\": 0, \"offset\": \"@00:00:00;00\", "
+              "\"date\": \"2014-05-03  Sat 14:22:05 \", \"settings\": \"StyOn  WBauto  AutoExp\", "
+              "\"exposure\": \"1/1000 F2.8 +0dB 40mm\", \"camera\": \"HDR-CX550VE    \", \"gps\": null}\n");
+}
+
+TEST_F(OnBuiltClips, jsonGivesOneObjectPerFrameInOrder)
+{
+    const fs::path clip = WriteClip(folder / "clip.m2ts");
+    const ToolRun run = RunLumetrak({"--json", "--frames", "10:130:60", clip.string()});
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(run);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    const std::string frames[] = {"10", "70", "130"};
+    const std::string offsets[] = {"@00:00:00;10", "@00:00:02;20", "@00:00:05;05"};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string head = "{\"file\": \"" + clip.string() + "\", \"frame\": " + frames[i] + ", \"offset\": \"" +
+                                 offsets[i] + "\", \"date\": \"2014-05-03  Sat 14:22:";
+        EXPECT_EQ(lines[i].rfind(head, 0), 0u) << lines[i];
+        EXPECT_EQ(lines[i].back(), '}');
+    }
+}
+
+TEST_F(OnBuiltClips, jsonWritesTheFileNameAsAValidStringWhateverItsCharacters)
+{
+    struct Case {
+        std::string name;
+        std::string inJson;
+    };
+    const Case cases[] = {
+        {"Fr\u00E9d\u00E9ric's \"best\" clip \u65E5\u672C.m2ts", "Fr\u00E9d\u00E9ric's \\\"best\\\" clip \u65E5\u672C.m2ts"},
+        {"back\\slash\ttab.m2ts", "back\\\\slash\\ttab.m2ts"},
+        // A byte that is not UTF-8 (Linux file names are bytes) becomes the replacement character.
+        {"latin1 \xE9t\xE9.m2ts", "latin1 \uFFFDt\uFFFD.m2ts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inJson);
+        WriteClip(folder / c.name);
+        const ToolRun run = RunLumetrak({"--json", c.name}, folder.Path());
+        EXPECT_EQ(run.status, 0) << testing::PrintToString(run);
+        EXPECT_EQ(run.out.rfind("{\"file\": \"" + c.inJson + "\", \"frame\": 0, ", 0), 0u) << run.out;
+    }
+}
+
+TEST_F(OnBuiltClips, aFrameFarBeyondTheEndIsRefusedByNumber)
+{
+    const fs::path clip = WriteClip(folder / "clip.m2ts");
+    const ToolRun run = RunLumetrak({"--frame", "100000", clip.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_NE(run.err.find("frame 100000"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("beyond the end of the clip"), std::string::npos) << run.err;
+}
+
+TEST_F(OnBuiltClips, aRangeRunningOffTheEndShowsTheFramesBeforeItAndNamesTheFirstMissing)
+{
+    const fs::path clip = WriteClip(folder / "clip.m2ts");
+    const ToolRun run = RunLumetrak({"--frames", "230:400:10", clip.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(OffsetsOf(run.out), (std::vector<std::string>{"@00:00:09;05", "@00:00:09;15"}));
+    EXPECT_EQ(run.err, "lumetrak: " + clip.string() + ": frame 250 is beyond the end of the clip (its last frame is 249)\n");
+}
+
+// --- Files that are not clips --------------------------------------------------------------
+
+TEST(TheCommandOnFilesThatAreNotClips, saysWhyOnOneLineNamingTheFile)
+{
+    const ScratchFolder folder;
+    WriteText(folder / "empty.m2ts", "");
+    WriteText(folder / "notes.txt", "Holiday 2014: the clips are on the camera, not here.\n");
+    std::string longText;
+    for (int i = 0; i < 40; ++i)
+        longText += "A line of a text file that is long enough to fill several transport packets.\n";
+    WriteText(folder / "long_notes.txt", longText);
+    // A JFIF still: start of image, an APP0 segment, end of image. No Exif anywhere.
+    WriteText(folder / "photo.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
+                                                "\xFF\xD9",
+                                                22));
+    fs::create_directory(folder / "clips");
+
+    struct Case {
+        std::string description;
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a missing file", "no_such_clip.m2ts", "no such file"},
+        {"a directory", "clips", "is a directory"},
+        {"an empty file", "empty.m2ts", "not a recognised clip: the file is empty"},
+        {"a short text file", "notes.txt", "not a recognised clip"},
+        {"a longer text file", "long_notes.txt", "not a recognised clip"},
+        {"a JPEG without Exif", "photo.jpg", "not a recognised clip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        const std::string file = (folder / c.file).string();
+        for (const auto& arguments : {std::vector<std::string>{file}, std::vector<std::string>{"--json", file}}) {
+            const ToolRun run = RunLumetrak(arguments);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+            EXPECT_EQ(run.err.rfind("lumetrak: " + file + ": ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        }
+    }
+}
+
+// --- The command line ----------------------------------------------------------------------
+
+TEST(TheCommandLine, badUsageEndsWithStatusTwoAndAHint)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "no FILE given"},
+        {{"--json"}, "no FILE given"},
+        {{"--bogus", "clip.m2ts"}, "unknown option --bogus"},
+        {{"-x", "clip.m2ts"}, "unknown option -x"},
+        {{"--frame", "abc", "clip.m2ts"}, "--frame needs a frame number"},
+        {{"--frame", "-1", "clip.m2ts"}, "--frame needs a frame number"},
+        {{"--frame", "1.5", "clip.m2ts"}, "--frame needs a frame number"},
+        {{"--frame", "99999999999", "clip.m2ts"}, "--frame needs a frame number"},
+        {{"clip.m2ts", "--frame"}, "--frame needs a frame number"},
+        {{"--frames", "5:2", "clip.m2ts"}, "--frames needs A:B"},
+        {{"--frames", "5", "clip.m2ts"}, "--frames needs A:B"},
+        {{"--frames", "0:9:0", "clip.m2ts"}, "--frames needs A:B"},
+        {{"--frames", "0:9:1:2", "clip.m2ts"}, "--frames needs A:B"},
+        {{"--rate", "0", "clip.m2ts"}, "--rate needs a positive frame rate"},
+        {{"--rate", "-25", "clip.m2ts"}, "--rate needs a positive frame rate"},
+        {{"--rate", "1/0", "clip.m2ts"}, "--rate needs a positive frame rate"},
+        {{"--rate", "fast", "clip.m2ts"}, "--rate needs a positive frame rate"},
+        {{"--rate", "inf", "clip.m2ts"}, "--rate needs a positive frame rate"},
+        {{"a.m2ts", "b.m2ts"}, "only one FILE may be given"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const ToolRun run = RunLumetrak(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("lumetrak: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("lumetrak --help"), std::string::npos) << run.err;
+    }
+}
+
+TEST(TheCommandLine, helpExplainsEveryOption)
+{
+    const ToolRun run = RunLumetrak({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("Usage: lumetrak", 0), 0u) << run.out;
+    for (const char* option : {"--frame N", "--frames A:B[:STEP]", "--rate R", "--json", "--help", "--version"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+TEST(TheCommandLine, versionPrintsTheNameAndANumber)
+{
+    const ToolRun run = RunLumetrak({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("lumetrak [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << run.out;
+}
+
+// --- The clip is only read ------------------------------------------------------------------
+
+TEST(TheCommand, neverWritesToTheClipAndReadsAReadOnlyOne)
+{
+    const ScratchFolder folder;
+    const fs::path clip = WriteClip(folder / "clip.m2ts");
+    fs::permissions(clip, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string bytes = ReadText(clip);
+    const auto modified = fs::last_write_time(clip);
+
+    struct Run {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Run runs[] = {
+        {{clip.string()}, 0},
+        {{"--frames", "0:249:31", clip.string()}, 0},
+        {{"--json", "--rate", "50", "--frames", "400:499:33", clip.string()}, 0},
+        {{"--frame", "100000", clip.string()}, 1},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(testing::PrintToString(r.arguments));
+        const ToolRun run = RunLumetrak(r.arguments);
+        EXPECT_EQ(run.status, r.status) << testing::PrintToString(run);
+        EXPECT_EQ(ReadText(clip), bytes);
+        EXPECT_EQ(fs::last_write_time(clip), modified);
+    }
+    EXPECT_EQ(RunLumetrak({clip.string()}).out, kSonyFrameZero);
+    EXPECT_EQ(fs::status(clip).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+}  // namespace
+}  // namespace lumetrak

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/ClipSession.h"
+#include "core/ClipSource.h"
+#include "core/RecordingData.h"
+#include "fixtures/ClipUnderTest.h"
+#include "fixtures/TransportStreamBuilder.h"
+#include "framereader/PacketScanner.h"
+
+namespace lumetrak {
+namespace {
+
+using fixtures::BuildClip;
+using fixtures::BuiltClip;
+using fixtures::CamcorderClip;
+using fixtures::CamcorderClipOptions;
+using fixtures::ClipDescription;
+using fixtures::ClipUnderTest;
+using fixtures::RecordingEntry;
+
+using Bytes = std::vector<std::uint8_t>;
+using Entries = std::vector<RecordingEntry>;
+
+constexpr std::size_t kPacket = fixtures::kPacketSize;
+// In a picture's first packet: transport header, PES header with PTS and DTS, delimiter.
+constexpr std::size_t kBehindDelimiter = 4 + 19 + 6;
+// 00 00 00 01 06 05, then the payload size.
+constexpr std::size_t kSizeBehindSeiStart = 6;
+// Bytes 188..191 of a block are the next packet's arrival header.
+constexpr std::size_t kLastPayloadByte = 187;
+
+constexpr std::size_t PaddingPuttingSizeAt(std::size_t index) { return index - kBehindDelimiter - kSizeBehindSeiStart; }
+
+RecordingEntry Entry(std::uint8_t tag, std::uint8_t d1, std::uint8_t d2, std::uint8_t d3, std::uint8_t d4)
+{
+    return {tag, {d1, d2, d3, d4}};
+}
+
+// A short block without two zero bytes in a row: the stream holds it without emulation prevention,
+// so its payload size tells exactly where it ends. The focus byte is its very last byte.
+Entries ShortBlock()
+{
+    return {Entry(0x18, 0x02, 0x20, 0x14, 0x05), Entry(0x19, 0x03, 0x14, 0x22, 0x05),
+            Entry(0x71, 0x01, 0x3F, 0x08, 0xFF), Entry(0x70, 0x0C, 0x01, 0x1F, 0x8A)};
+}
+constexpr std::size_t kShortBlockPayload = 16 + 5 + 4 * 5;
+constexpr std::size_t kShortBlockEndingOnTheLastPayloadByte = kLastPayloadByte - kShortBlockPayload;
+
+// Where the payload-size byte of a picture's recording SEI landed: the packet counted from the
+// PES start, and the index in the block the reader holds for that packet.
+struct BlockPosition {
+    std::size_t packet = 0;
+    std::size_t index = 0;
+
+    bool operator==(const BlockPosition&) const = default;
+};
+
+void PrintTo(const BlockPosition& p, std::ostream* out) { *out << "packet " << p.packet << " index " << p.index; }
+
+BlockPosition SizeBytePosition(const fixtures::PictureLayout& picture)
+{
+    const std::size_t offset = picture.recordingSizeOffset.value_or(0) - 4;
+    return {offset / kPacket - picture.firstPacket, offset % kPacket};
+}
+
+CamcorderClipOptions ClipWith(Entries (*entries)())
+{
+    CamcorderClipOptions options;
+    options.entries = [entries](int) { return entries(); };
+    return options;
+}
+
+Entries SonyBlock() { return fixtures::SonyLikeEntries(fixtures::SonyLikeValues{}); }
+
+struct SeiPlacement {
+    std::string name;
+    Entries (*entries)();
+    std::size_t seiPadding;
+    bool otherSeiFirst;
+    BlockPosition sizeByte;
+};
+
+void PrintTo(const SeiPlacement& c, std::ostream* out) { *out << c.name; }
+
+BuiltClip PlacedClip(Entries (*entries)(), std::size_t seiPadding, bool otherSeiFirst)
+{
+    ClipDescription description = CamcorderClip(ClipWith(entries));
+    for (fixtures::Picture& picture : description.pictures) {
+        picture.seiPadding = seiPadding;
+        picture.otherSeiFirst = otherSeiFirst;
+    }
+    return BuildClip(description);
+}
+
+// Frame 0 shown from a clip: its decoded record.
+RecordingData RecordOfFrame0(const Bytes& bytes)
+{
+    ClipUnderTest under(bytes);
+    EXPECT_TRUE(under.ShowFrame(0));
+    return under.clip.record;
+}
+
+class ARecordingSei : public testing::TestWithParam<SeiPlacement> {};
+
+TEST_P(ARecordingSei, decodesTheSameWhereverItSitsInThePicture)
+{
+    const SeiPlacement& c = GetParam();
+    const BuiltClip placed = PlacedClip(c.entries, c.seiPadding, c.otherSeiFirst);
+    ASSERT_EQ(SizeBytePosition(placed.pictures[0]), c.sizeByte);
+    const RecordingData reference = RecordOfFrame0(PlacedClip(c.entries, 0, false).bytes);
+    ASSERT_EQ(reference.recYear, 0x2014);
+
+    const RecordingData record = RecordOfFrame0(placed.bytes);
+
+    EXPECT_EQ(record.recYear, reference.recYear);
+    EXPECT_EQ(record.recSecond, reference.recSecond);
+    EXPECT_EQ(record.cameraPackCount, reference.cameraPackCount);
+    EXPECT_EQ(record.focalCode, reference.focalCode);
+    EXPECT_EQ(record.focusInfo, reference.focusInfo);
+    EXPECT_EQ(record.shutterCode, reference.shutterCode);
+    EXPECT_EQ(record.cameraFlags, reference.cameraFlags);
+    EXPECT_EQ(record.gpsText, reference.gpsText);
+    EXPECT_EQ(record.modelText, reference.modelText);
+}
+
+// The recording SEI starts kBehindDelimiter + padding (+ 40 bytes of the other SEI) into the packet.
+INSTANTIATE_TEST_SUITE_P(Placements, ARecordingSei, testing::Values(
+    SeiPlacement{"RightBehindTheDelimiter", SonyBlock, 0, false, {0, 35}},
+    SeiPlacement{"BehindAnotherUserDataSei", SonyBlock, 0, true, {0, 75}},
+    SeiPlacement{"WithItsUuidAcrossThePacketEnd", SonyBlock, 145, false, {0, 180}},
+    SeiPlacement{"WithItsSizeOnTheLastPayloadByte", SonyBlock, 152, false, {0, 187}},
+    SeiPlacement{"WithItsSizeInTheNextPacket", SonyBlock, 153, false, {1, 4}},
+    SeiPlacement{"BehindAStartCodeSplitAfterTwoZeros", SonyBlock, 157, false, {1, 8}},
+    SeiPlacement{"BehindAStartCodeSplitBeforeItsOne", SonyBlock, 156, false, {1, 7}},
+    SeiPlacement{"BehindAnotherSeiRunningPastThePacketEnd", SonyBlock, 135, true, {1, 26}},
+    SeiPlacement{"EndingOnTheLastPayloadByte", ShortBlock, PaddingPuttingSizeAt(kShortBlockEndingOnTheLastPayloadByte),
+                 false, {0, kShortBlockEndingOnTheLastPayloadByte}},
+    SeiPlacement{"EndingOneByteIntoTheNextPacket", ShortBlock,
+                 PaddingPuttingSizeAt(kShortBlockEndingOnTheLastPayloadByte + 1), false,
+                 {0, kShortBlockEndingOnTheLastPayloadByte + 1}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ARecordingSei, withTheFullSonyBlockGivesItsKnownValues)
+{
+    const RecordingData record = RecordOfFrame0(PlacedClip(SonyBlock, 0, false).bytes);
+    EXPECT_EQ(record.recYear, 0x2014);
+    EXPECT_EQ(record.recMonth, 0x05);
+    EXPECT_EQ(record.recDay, 0x03);
+    EXPECT_EQ(record.cameraPackCount, 2);
+    EXPECT_EQ(record.fNumberX100, 280);
+    EXPECT_EQ(record.cameraFlags, 1 | camera_flag::kGpsValid);
+    EXPECT_EQ(record.gpsText, L"N35\u00B0 39' 31.00\", E139\u00B0 44' 44.00\"  +25m");
+    EXPECT_EQ(record.modelText, L"HDR-CX550VE");
+}
+
+struct EntryCountCase {
+    std::string name;
+    std::uint8_t entryCount;
+    bool metadataFound;
+};
+
+void PrintTo(const EntryCountCase& c, std::ostream* out) { *out << c.name; }
+
+class ARecordingSeiWithFewEntries : public testing::TestWithParam<EntryCountCase> {};
+
+TEST_P(ARecordingSeiWithFewEntries, endsTheSearchWithoutMetadataBelowTwo)
+{
+    const EntryCountCase& c = GetParam();
+    ClipDescription description = CamcorderClip(ClipWith(ShortBlock));
+    for (fixtures::Picture& picture : description.pictures)
+        picture.entryCountOverride = c.entryCount;
+    ClipUnderTest under(BuildClip(description).bytes);
+
+    ASSERT_TRUE(under.ShowFrame(0));
+
+    const MetadataSearch& search = under.clip.scanner.search;
+    const RecordingData& record = under.clip.record;
+    EXPECT_TRUE(search.metadataSeiSeen);
+    EXPECT_EQ(search.metadataOffset != 0, c.metadataFound);
+    EXPECT_EQ(search.metadataFoundAt, c.metadataFound ? 3 : 0);
+    EXPECT_EQ(record.recYear, c.metadataFound ? 0x2014 : 0);
+    // Two entries are the date and the time: no camera pack is reached in any case.
+    EXPECT_EQ(record.cameraPackCount, 0);
+    EXPECT_EQ(record.focalCode, 255);
+    EXPECT_EQ(record.modelText, L"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ARecordingSeiWithFewEntries, testing::Values(
+    EntryCountCase{"NoEntry", 0, false},
+    EntryCountCase{"OneEntry", 1, false},
+    EntryCountCase{"TwoEntries", 2, true}),
+    [](const auto& info) { return info.param.name; });
+
+// The walk reads the payload as the stream holds it. Data bytes 00 00 00 carry an
+// emulation-prevention byte (00 00 03 00): the look-ahead steps over it, a fixed step does not.
+struct StreamWalkCase {
+    std::string name;
+    Entries entries;
+    bool emulationPrevention;
+    double framesPerSecond;
+    std::int32_t makerFamily;
+    std::int32_t shutterCode;
+    bool gpsValid;
+};
+
+void PrintTo(const StreamWalkCase& c, std::ostream* out) { *out << c.name; }
+
+class AMetadataWalkOnAStream : public testing::TestWithParam<StreamWalkCase> {};
+
+TEST_P(AMetadataWalkOnAStream, readsTheEntriesAsTheyStandInTheStream)
+{
+    const StreamWalkCase& c = GetParam();
+    CamcorderClipOptions options;
+    options.framesPerSecond = c.framesPerSecond;
+    options.gopLength = 24;
+    // Pictures large enough that detection meets two B pictures in a row and measures the frame interval.
+    options.packetsPerPicture = 30;
+    options.entries = [&c](int) { return c.entries; };
+    ClipDescription description = CamcorderClip(options);
+    description.emulationPrevention = c.emulationPrevention;
+    ClipUnderTest under(BuildClip(description).bytes, c.framesPerSecond);
+
+    ASSERT_TRUE(under.ShowFrame(0));
+    ASSERT_NEAR(under.clip.scanner.timing.pictureInterval, 1.0 / c.framesPerSecond, 1e-6);
+
+    const RecordingData& record = under.clip.record;
+    EXPECT_EQ(record.recYear, 0x2014);
+    EXPECT_EQ(record.recSecond, 0x05);
+    EXPECT_EQ(record.cameraFlags & camera_flag::kMakerFamilyMask, c.makerFamily);
+    EXPECT_EQ(record.shutterCode, c.shutterCode);
+    EXPECT_EQ((record.cameraFlags & camera_flag::kGpsValid) != 0, c.gpsValid);
+}
+
+Entries PanasonicLikeBlock(std::uint8_t utcSeconds)
+{
+    return {Entry(0x18, 0x02, 0x20, 0x14, 0x05), Entry(0x19, 0x03, 0x14, 0x22, 0x05),
+            Entry(0x7F, 0xFF, 0xFF, 113, 0x00),  Entry(0xBC, 0x00, 0x1E, 0x00, 0x01),
+            Entry(0xBD, 0x00, utcSeconds, 0x00, 0x01), Entry(0xBE, 'A', 0x00, 0x00, 0x00),
+            Entry(0xBF, '3', 0x00, 0x00, 0x00),    Entry(0xE0, 0x01, 0x03, 0x03, 0x45)};
+}
+
+Entries ZeroEntryBeforeTheDate()
+{
+    return {Entry(0x14, 0x00, 0x00, 0x00, 0x00), Entry(0x18, 0x02, 0x20, 0x14, 0x05),
+            Entry(0x19, 0x03, 0x14, 0x22, 0x05), Entry(0x7F, 0xFF, 0xFF, 113, 0x00), Entry(0xE0, 0x01, 0x08, 0x30, 0x01)};
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, AMetadataWalkOnAStream, testing::Values(
+    StreamWalkCase{"ZeroEntryBeforeTheDateWithEmulationPrevention", ZeroEntryBeforeTheDate(), true, 25.0, 1, 113, false},
+    StreamWalkCase{"ZeroEntryBeforeTheDateWithoutEmulationPrevention", ZeroEntryBeforeTheDate(), false, 25.0, 1, 113, false},
+    // As in the Panasonic sample: UTC seconds 0 hide the maker, so the 50p shutter code stays doubled.
+    StreamWalkCase{"ZeroUtcSecondsHideTheMakerEntry", PanasonicLikeBlock(0), true, 50.0, 0, 113, false},
+    StreamWalkCase{"NonzeroUtcSecondsLetTheWalkReachTheMaker", PanasonicLikeBlock(42), true, 50.0, 2, 56, true}),
+    [](const auto& info) { return info.param.name; });
+
+// panasonic_50p_ip.m2ts (x264 pictures with recording data inserted, see the samples' README).
+// While the GPS clock (0xBD) stands at second 0, its data carry an emulation-prevention byte and
+// the walk misses the maker; one second later they do not. There the P pictures' SEI, 151 bytes
+// from byte 35, runs with its six emulation-prevention bytes past the packet end, and the maker
+// entry lies in the next packet.
+TEST(ThePanasonicSampleMetadata, showsTheMakerOnlyWhereTheWalkReachesIt)
+{
+    const std::filesystem::path sample = std::filesystem::path(LUMETRAK_SAMPLES_DIR) / "panasonic_50p_ip.m2ts";
+    std::ifstream file(sample, std::ios::binary);
+    if (!file)
+        GTEST_SKIP() << "no sample at " << sample;
+    const Bytes bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+
+    struct Frame {
+        std::int32_t frame;
+        std::uint8_t recordingSecond;  // moves on with the GPS clock
+        std::uint8_t reachedType;
+        std::int32_t makerFamily;
+        bool gpsValid;  // 0xBE, between 0xBD and the maker
+    };
+    const Frame frames[] = {{0, 0x00, kIPicture, 0, false}, {56, 0x01, kPPicture, 2, true}};
+    ClipUnderTest under(bytes, 50.0);
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.frame);
+        ASSERT_TRUE(under.ShowFrame(f.frame));
+        const RecordingData& record = under.clip.record;
+        ASSERT_EQ(under.clip.scanner.marks.lastPictureType, f.reachedType);
+        EXPECT_EQ(record.recSecond, f.recordingSecond);
+        EXPECT_EQ(record.cameraFlags & camera_flag::kMakerFamilyMask, f.makerFamily);
+        EXPECT_EQ((record.cameraFlags & camera_flag::kGpsValid) != 0, f.gpsValid);
+    }
+}
+
+TEST(APictureWithoutMetadata, keepsTheDateOfTheLastDecodeAndResetsTheRest)
+{
+    CamcorderClipOptions options;
+    options.entries = [](int displayIndex) { return displayIndex == 0 ? SonyBlock() : Entries{}; };
+    ClipUnderTest under(BuildClip(CamcorderClip(options)).bytes);
+    ASSERT_TRUE(under.ShowFrame(0));
+    ASSERT_EQ(under.clip.record.modelText, L"HDR-CX550VE");
+
+    ASSERT_TRUE(under.ShowFrame(12));
+    ASSERT_GT(under.ReachedPictureTime(), 0.0);
+
+    const RecordingData& record = under.clip.record;
+    EXPECT_EQ(record.recYear, 0x2014);
+    EXPECT_EQ(record.recMonth, 0x05);
+    EXPECT_EQ(record.recDay, 0x03);
+    EXPECT_EQ(record.recHour, 0x14);
+    EXPECT_EQ(record.recMinute, 0x22);
+    EXPECT_EQ(record.recSecond, 0x05);
+    EXPECT_EQ(record.cameraPackCount, 0);
+    EXPECT_EQ(record.focalCode, 255);
+    EXPECT_EQ(record.cameraFlags, 0);
+    EXPECT_EQ(record.modelText, L"");
+    EXPECT_EQ(record.gpsText, L"");
+}
+
+// Blocks a continuation may meet behind the packet in the buffer.
+enum class Next { Video, Other, PesStart, NoSync };
+
+std::array<std::uint8_t, 4> TransportHeader(Next kind)
+{
+    switch (kind) {
+    case Next::Video:
+        return {0x47, 0x10, 0x11, 0x10};
+    case Next::Other:
+        return {0x47, 0x01, 0x00, 0x10};
+    case Next::PesStart:
+        return {0x47, 0x50, 0x11, 0x10};
+    case Next::NoSync:
+        break;
+    }
+    return {0x00, 0x10, 0x11, 0x10};
+}
+
+Bytes BlockOf(Next kind, std::uint8_t fill)
+{
+    Bytes block(kPacket, fill);
+    const std::array<std::uint8_t, 4> header = TransportHeader(kind);
+    std::copy(header.begin(), header.end(), block.begin());
+    return block;
+}
+
+struct ContinuationCase {
+    std::string name;
+    std::vector<Next> following;
+    std::size_t bytesNeeded;
+    std::size_t appended;
+    std::size_t bufferSize;
+    std::uint8_t firstAppended;  // the fill of the first video block taken
+};
+
+void PrintTo(const ContinuationCase& c, std::ostream* out) { *out << c.name; }
+
+class ASeiContinuation : public testing::TestWithParam<ContinuationCase> {};
+
+TEST_P(ASeiContinuation, appendsWholeVideoPayloadsWithinItsLimits)
+{
+    const ContinuationCase& c = GetParam();
+    Bytes file;
+    for (std::size_t k = 0; k < c.following.size(); ++k) {
+        const Bytes block = BlockOf(c.following[k], static_cast<std::uint8_t>(0xA0 + k));
+        file.insert(file.end(), block.begin(), block.end());
+    }
+    MemoryClipSource source(file);
+    ClipSession session(source);
+    session.OpenFile();
+    session.fileSize = session.clipStream.Size();
+    PacketScanner scanner(session);
+    scanner.packetBuffer.assign(kPacket, 0x11);
+
+    EXPECT_EQ(scanner.AppendContinuation(c.bytesNeeded), c.appended);
+
+    // Each payload replaces the next packet's header at the end of the buffer.
+    ASSERT_EQ(scanner.packetBuffer.size(), c.bufferSize);
+    if (c.appended > 0) {
+        EXPECT_EQ(scanner.packetBuffer[kPacket - 4], c.firstAppended);
+    }
+}
+
+// A video payload is 184 bytes plus the 4-byte header of the packet after it.
+INSTANTIATE_TEST_SUITE_P(Packets, ASeiContinuation, testing::Values(
+    ContinuationCase{"TheWholeNextPayloadForAFewBytes", {Next::Video, Next::Video}, 100, 188, 376, 0xA0},
+    ContinuationCase{"FromSeveralPackets", {Next::Video, Next::Video, Next::Video}, 300, 376, 560, 0xA0},
+    ContinuationCase{"NeverMoreThanItsLimit", std::vector<Next>(6, Next::Video), 5000, 512, 692, 0xA0},
+    ContinuationCase{"OverPacketsOfOtherPids", {Next::Other, Next::PesStart, Next::Video}, 50, 188, 376, 0xA2},
+    ContinuationCase{"SixPacketsAtMost", {Next::Other, Next::Other, Next::Other, Next::Other, Next::Other,
+                                          Next::Other, Next::Video}, 50, 0, 192, 0},
+    ContinuationCase{"UpToALostSync", {Next::Video, Next::NoSync, Next::Video}, 300, 188, 376, 0xA0},
+    ContinuationCase{"NothingAtTheEndOfTheClip", {}, 50, 0, 192, 0}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace lumetrak
