@@ -8,7 +8,9 @@
 
 #include "cli/ClipTiming.h"
 #include "cli/Utf8.h"
+#include "framereader/BitrateMeasurement.h"
 #include "framereader/PictureRate.h"
+#include "mp4/TrackTiming.h"
 #include "present/DisplayComposer.h"
 #include "present/Timecode.h"
 
@@ -109,16 +111,35 @@ bool ClipPrinter::OpenAndRecognise()
         Report(problem);
         return false;
     }
+    if (options_.frameSize) {
+        clip_.frameWidth = options_.frameSize->width;
+        clip_.frameHeight = options_.frameSize->height;
+    }
     const bool recognised = clip_.OpenClip();
     if (!recognised) {
         ReportRefusal();
         clip_.EndRefresh();
         return false;
     }
+    LearnClipTiming();
+    return true;
+}
+
+// What a host knows of the clip: its frame rate and its last frame.
+void ClipPrinter::LearnClipTiming()
+{
+    if (clip_.IsStill())
+        return;
+    if (clip_.record.isXavc) {
+        const double trackRate = FirstTrackFrameRate(clip_.session.clipStream, clip_.session.fileSize);
+        clip_.clipFrameRate = options_.rate.value_or(trackRate > 0.0 ? trackRate : kDefaultFrameRate);
+        if (clip_.xavc.xavcFrameCount > 0)
+            lastFrame_ = static_cast<std::int32_t>(std::min<std::uint32_t>(clip_.xavc.xavcFrameCount - 1, INT32_MAX));
+        return;
+    }
     const std::int64_t pictureTicks = StreamPictureTicks();
     clip_.clipFrameRate = options_.rate.value_or(StreamFrameRate(pictureTicks));
     lastFrame_ = LastFrame(pictureTicks);
-    return true;
 }
 
 // The clip's last frame at the clip's frame rate, as a host knows it from the clip's length
@@ -150,8 +171,10 @@ bool ClipPrinter::ShowFrame(std::int32_t frame)
     const bool reached = opened && clip_.SeekToFrame(frame);
     if (reached) {
         clip_.DecodeRecordingMetadata();
+        if (options_.withBitrate)
+            MeasureBitrate(clip_);
         ComposeDisplay(clip_.record, controls_);
-        PrintFrame(frame, L"@" + FormatTimecode(frame / clip_.clipFrameRate, clip_.clipFrameRate));
+        PrintBlock(frame, L"@" + FormatTimecode(frame / clip_.clipFrameRate, clip_.clipFrameRate));
     } else if (!opened) {
         ReportRefusal();
     } else {
@@ -161,7 +184,16 @@ bool ClipPrinter::ShowFrame(std::int32_t frame)
     return reached;
 }
 
-void ClipPrinter::PrintFrame(std::int32_t frame, const std::wstring& offset)
+// A still is decoded once, when it is recognised: its lines are shown as the Exif reader wrote them.
+int ClipPrinter::ShowStill()
+{
+    ComposeDisplay(clip_.record, controls_);
+    PrintBlock(std::nullopt, std::nullopt);
+    clip_.EndRefresh();
+    return 0;
+}
+
+void ClipPrinter::PrintBlock(std::optional<std::int32_t> frame, const std::optional<std::wstring>& offset)
 {
     const std::wstring date = controls_.Text(DisplayControl::DateLine);
     const std::wstring settings = controls_.Text(DisplayControl::SettingsLine);
@@ -172,14 +204,16 @@ void ClipPrinter::PrintFrame(std::int32_t frame, const std::wstring& offset)
     std::string block;
     if (options_.json) {
         block = "{\"file\": " + JsonStringFromUtf8(options_.file) +
-                ", \"frame\": " + std::to_string(frame) + ", \"offset\": " + JsonString(offset) +
+                ", \"frame\": " + (frame ? std::to_string(*frame) : std::string("null")) +
+                ", \"offset\": " + (offset ? JsonString(*offset) : std::string("null")) +
                 ", \"date\": " + JsonString(date) + ", \"settings\": " + JsonString(settings) +
                 ", \"exposure\": " + JsonString(exposure) + ", \"camera\": " + JsonString(camera) +
                 ", \"gps\": " + (gpsShown ? JsonString(gps) : std::string("null")) + "}\n";
     } else {
         if (!firstBlock_)
             block = "\n";
-        block += "Offset:    " + ToUtf8(offset) + "\n";
+        if (offset)
+            block += "Offset:    " + ToUtf8(*offset) + "\n";
         block += "Date:      " + ToUtf8(date) + "\n";
         block += "Settings:  " + ToUtf8(settings) + "\n";
         block += "Exposure:  " + ToUtf8(exposure) + "\n";
@@ -195,6 +229,8 @@ int ClipPrinter::Run()
 {
     if (!OpenAndRecognise())
         return 1;
+    if (clip_.IsStill())
+        return ShowStill();
     clip_.EndRefresh();
     int status = 0;
     const FrameRange& frames = options_.frames;

@@ -36,11 +36,14 @@ public:
 private:
     bool OpenAndRecognise();
     bool ShowFrame(std::int32_t frame);
-    void PrintFrame(std::int32_t frame, const std::wstring& offset);
+    int ShowStill();
+    // A frame of a clip has its number and offset; a still has neither.
+    void PrintBlock(std::optional<std::int32_t> frame, const std::optional<std::wstring>& offset);
     void ReportRefusal();
     void Report(const std::string& message);
     std::int64_t StreamPictureTicks();
     double StreamFrameRate(std::int64_t pictureTicks);
+    void LearnClipTiming();
     std::optional<std::int32_t> LastFrame(std::int64_t pictureTicks);
 
     const Options& options_;

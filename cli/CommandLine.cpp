@@ -61,6 +61,18 @@ std::optional<FrameRange> ParseFrameRange(const std::string& text)
     return FrameRange{*first, *last, *step};
 }
 
+std::optional<FrameSize> ParseFrameSize(const std::string& text)
+{
+    const auto parts = Split(text, 'x');
+    if (parts.size() != 2)
+        return std::nullopt;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    if (!ParseWhole(parts[0], width) || !ParseWhole(parts[1], height) || width <= 0 || height <= 0)
+        return std::nullopt;
+    return FrameSize{width, height};
+}
+
 }  // namespace
 
 std::optional<double> ParseRate(const std::string& text)
@@ -97,6 +109,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
             options.version = true;
         } else if (argument == "--json") {
             options.json = true;
+        } else if (argument == "--bitrate") {
+            options.withBitrate = true;
+        } else if (argument == "--frame-size") {
+            const std::string* text = value();
+            const auto size = text ? ParseFrameSize(*text) : std::nullopt;
+            if (!size)
+                return fail("--frame-size needs WIDTHxHEIGHT in pixels, such as 1920x1080");
+            options.frameSize = size;
         } else if (argument == "--frame") {
             const std::string* text = value();
             const auto frame = text ? ParseFrame(*text) : std::nullopt;
@@ -132,24 +152,33 @@ std::string UsageText()
 {
     return "Usage: lumetrak [options] FILE\n"
            "\n"
-           "Prints the recording data a camcorder clip carries in its pictures (date and time,\n"
+           "Prints the recording data a camera wrote into a clip or a still (date and time,\n"
            "stabiliser, white balance, exposure, shutter, aperture, gain, focus, focal length,\n"
            "camera model, GPS) for a frame of the clip, as the clip information dialog shows it.\n"
-           "The clip is only read, never written.\n"
+           "Reads camcorder transport streams (.m2ts, .mts), XAVC MP4 clips, MP4 clips with Exif\n"
+           "and JPEG stills. The file is only read, never written.\n"
            "\n"
            "Options:\n"
            "  --frame N           show frame N, counted from the clip's first frame (default 0)\n"
            "  --frames A:B[:STEP] show frames A to B inclusive, every STEP-th (default 1);\n"
            "                      one block (or JSON line) per frame\n"
            "  --rate R            the clip's frame rate, as a number (25, 29.97) or NUM/DEN\n"
-           "                      (30000/1001); it turns frame numbers into times. Default: the\n"
-           "                      rate the stream's own picture interval shows (field-coded\n"
-           "                      streams counted in frames), else 25\n"
+           "                      (30000/1001); it turns frame numbers into times. Default: for\n"
+           "                      a transport stream the rate its own picture interval shows\n"
+           "                      (field-coded streams counted in frames), for an XAVC clip its\n"
+           "                      video track's, else 25\n"
+           "  --bitrate           add the video bitrate, the pictures per GOP and the frame rate\n"
+           "                      of the GOP around the frame to the camera line\n"
+           "  --frame-size WxH    the editor's frame size in pixels; a still whose image size\n"
+           "                      differs gets \" (!)\" behind its size (default: not compared)\n"
            "  --json              one JSON object per frame, one per line, with the keys file,\n"
            "                      frame, offset, date, settings, exposure, camera and gps (null\n"
            "                      when the GPS box is hidden); texts exactly as shown, blanks kept\n"
            "  --help              show this help and exit\n"
            "  --version           show the version and exit\n"
+           "\n"
+           "A still (or an MP4 clip carrying Exif) has one set of lines: it is printed once, with\n"
+           "no offset, whatever --frame or --frames ask (frame and offset are null in JSON).\n"
            "\n"
            "Exit status: 0 when every frame was shown; 1 when the file cannot be opened, is not a\n"
            "recognised clip, or a frame cannot be reached; 2 for bad usage.\n";

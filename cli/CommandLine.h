@@ -13,10 +13,17 @@ struct FrameRange {
     std::int32_t step = 1;
 };
 
+struct FrameSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
 struct Options {
     std::string file;
     FrameRange frames;
     std::optional<double> rate;  // clip frame rate; unset: the stream's own
+    std::optional<FrameSize> frameSize;  // the host's frame size a still's image size is compared with
+    bool withBitrate = false;
     bool json = false;
     bool help = false;
     bool version = false;

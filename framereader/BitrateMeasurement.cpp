@@ -153,10 +153,13 @@ bool MeasureBitrate(Clip& clip)
 bool MeasureXavcBitrate(Clip& clip)
 {
     const XavcTables& tables = clip.xavc;
-    const std::int64_t picturesPerGop = tables.xavcSamplesPerChunk;
-    if (tables.xavcCurrentFrame >= tables.xavcFrameCount || picturesPerGop == 0 || !(clip.clipFrameRate > 0.0))
+    if (tables.xavcCurrentFrame >= tables.xavcFrameCount || tables.xavcSamplesPerChunk == 0 || !(clip.clipFrameRate > 0.0))
         return false;
-    const std::int64_t firstOfGop = picturesPerGop * (tables.xavcCurrentFrame / tables.xavcSamplesPerChunk);
+    const std::int64_t firstOfGop =
+        std::int64_t{tables.xavcSamplesPerChunk} * (tables.xavcCurrentFrame / tables.xavcSamplesPerChunk);
+    // The last GOP may be cut short: what lies behind the clip's last size is no size.
+    const std::int64_t picturesPerGop =
+        std::min<std::int64_t>(tables.xavcSamplesPerChunk, std::int64_t{tables.xavcFrameCount} - firstOfGop);
     const std::int64_t tableStart = tables.xavcVideoSizeTable + 4 * firstOfGop;
     // Sizes the file does not hold are not summed as if they were there.
     if (tableStart < 0 || tableStart + 4 * picturesPerGop > clip.session.fileSize)

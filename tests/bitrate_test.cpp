@@ -163,6 +163,11 @@ TEST(AnXavcBitrateMeasurement, sumsTheVideoSamplesOfTheFramesGop)
     ASSERT_TRUE(MeasureBitrate(clip));
     EXPECT_EQ(clip.record.bitrateText, L"20'004kbps 12f/GOP  25.00fps");
 
+    // The last GOP holds frames 24 to 29 only.
+    ASSERT_TRUE(clip.SeekToFrame(29));
+    ASSERT_TRUE(MeasureBitrate(clip));
+    EXPECT_EQ(clip.record.bitrateText, L"20'005kbps 6f/GOP  25.00fps");
+
     clip.clipFrameRate = 0.0;
     EXPECT_FALSE(MeasureBitrate(clip));
     EXPECT_EQ(clip.record.bitrateText, L"");

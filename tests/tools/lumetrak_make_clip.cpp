@@ -1,9 +1,12 @@
-// Writes a demo camcorder clip: 10 s of 25p video in GOPs of 12 (IBBP) with Sony-like recording
-// data in every I and P picture, the clock starting at 2026-12-12 10:30:00.
+// Writes a demo clip: 10 s of 25p video in GOPs of 12, the clock starting at 2026-12-12 10:31:17.
+// By default a camcorder transport stream (IBBP, Sony-like recording data in every I and P
+// picture); with --xavc an XAVC clip with its per-frame records.
 #include "tests/fixtures/TransportStreamBuilder.h"
+#include "tests/fixtures/XavcBuilder.h"
 
 #include <exception>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -20,12 +23,12 @@ std::vector<RecordingEntry> DemoEntries(int displayIndex)
     values.monthBcd = 0x12;
     values.dayBcd = 0x12;
     values.hourBcd = 0x10;
-    values.minuteBcd = 0x30;
-    values.secondBcd = 0x00;
+    values.minuteBcd = 0x31;
+    values.secondBcd = 0x17;
     AdvanceSeconds(values, elapsed);
     values.model = "HDR-CX550VE";
     SonyLikeGps gps;
-    gps.utcTime = {9, 30, static_cast<std::uint8_t>(elapsed)};  // local time is UTC+1 (time-zone code 0x02)
+    gps.utcTime = {9, 31, static_cast<std::uint8_t>(17 + elapsed)};  // local time is UTC+1 (time-zone code 0x02)
     values.gps = gps;
     return SonyLikeEntries(values);
 }
@@ -48,16 +51,38 @@ ClipDescription DemoClip()
     return clip;
 }
 
+std::uint8_t Bcd(int value) { return static_cast<std::uint8_t>((value / 10) * 16 + value % 10); }
+
+XavcClipDescription DemoXavcClip()
+{
+    XavcClipDescription clip;
+    clip.frames = kFrames;
+    clip.gopLength = 12;
+    clip.record = [](int frame) {
+        XavcRecordValues values;
+        values.layoutByte = 0xC9;
+        values.exposureByte = 4;
+        values.apertureValue = static_cast<std::uint16_t>(0xE000 - 0x400 * (frame / 50));
+        const int second = 17 + frame / kFramesPerSecond;
+        values.dateTime = {0x20, 0x26, 0x12, 0x12, 0x10, 0x31, Bcd(second)};
+        return values;
+    };
+    clip.videoSampleSize = [](int frame) { return frame % 12 == 0 ? 300000u : 100000u; };
+    return clip;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: lumetrak-make-clip OUT.m2ts\n";
+    const bool xavc = argc == 3 && std::string(argv[1]) == "--xavc";
+    if (argc != 2 && !xavc) {
+        std::cerr << "usage: lumetrak-make-clip [--xavc] OUT\n";
         return 2;
     }
     try {
-        WriteFile(argv[1], BuildTransportStream(DemoClip()));
+        const char* out = argv[argc - 1];
+        WriteFile(out, xavc ? BuildXavcClip(DemoXavcClip()) : BuildTransportStream(DemoClip()));
     } catch (const std::exception& error) {
         std::cerr << "lumetrak-make-clip: " << error.what() << '\n';
         return 1;
