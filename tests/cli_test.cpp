@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fixtures/TransportStreamBuilder.h"
+#include "fixtures/XavcBuilder.h"
 
 namespace lumetrak {
 namespace {
@@ -517,6 +518,48 @@ TEST(TheCommandOnFilesThatAreNotClips, saysWhyOnOneLineNamingTheFile)
     }
 }
 
+TEST_F(OnBuiltClips, withBitrateTheCameraLineEndsWithTheGopMeasurement)
+{
+    // GOPs of 12 pictures of 600 video packets each: 22080 kbit/s.
+    CamcorderClipOptions options = CamcorderOptions({});
+    options.packetsPerPicture = 600;
+    options.iPictureSizeFactor = 1;
+    const fs::path stream = folder / "steady.m2ts";
+    fixtures::WriteFile(stream, fixtures::BuildTransportStream(CamcorderClip(options)));
+    fixtures::XavcClipDescription xavc;
+    xavc.videoSampleSize = [](int) { return 50000u; };
+    const fs::path mp4 = folder / "xavc.mp4";
+    fixtures::WriteFile(mp4, fixtures::BuildXavcClip(xavc));
+
+    const ToolRun onStream = RunLumetrak({"--bitrate", "--frame", "0", stream.string()});
+    ASSERT_EQ(onStream.status, 0) << testing::PrintToString(onStream);
+    EXPECT_NE(onStream.out.find("Camera:    HDR-CX550VE    22'080kbps 12f/GOP  25.00fps\n"), std::string::npos)
+        << onStream.out;
+    const ToolRun onXavc = RunLumetrak({"--bitrate", "--frames", "0:24:12", mp4.string()});
+    ASSERT_EQ(onXavc.status, 0) << testing::PrintToString(onXavc);
+    EXPECT_EQ(Blocks(onXavc.out).size(), 3u);
+    EXPECT_NE(onXavc.out.find("Camera:    PXW-Z90    10'000kbps 12f/GOP  25.00fps\n"), std::string::npos) << onXavc.out;
+    const ToolRun without = RunLumetrak({"--frame", "0", mp4.string()});
+    EXPECT_NE(without.out.find("Camera:    PXW-Z90    \n"), std::string::npos) << without.out;
+}
+
+TEST_F(OnBuiltClips, anXavcClipIsCountedInItsVideoTracksFramesAndEndsWithItsLastFrame)
+{
+    fixtures::XavcClipDescription xavc;
+    xavc.frames = 120;
+    xavc.timescale = 60000;
+    xavc.sampleDelta = 1001;
+    const fs::path mp4 = folder / "xavc.mp4";
+    fixtures::WriteFile(mp4, fixtures::BuildXavcClip(xavc));
+    const ToolRun run = RunLumetrak({"--frames", "60:119:59", mp4.string()});
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(run);
+    EXPECT_EQ(OffsetsOf(run.out), (std::vector<std::string>{"@00:00:01;00", "@00:00:01;59"}));
+    const ToolRun beyond = RunLumetrak({"--frame", "120", mp4.string()});
+    EXPECT_EQ(beyond.status, 1);
+    EXPECT_NE(beyond.err.find("frame 120 is beyond the end of the clip (its last frame is 119)"), std::string::npos)
+        << beyond.err;
+}
+
 // --- The command line ----------------------------------------------------------------------
 
 TEST(TheCommandLine, badUsageEndsWithStatusTwoAndAHint)
@@ -545,6 +588,9 @@ TEST(TheCommandLine, badUsageEndsWithStatusTwoAndAHint)
         {{"--rate", "fast", "clip.m2ts"}, "--rate needs a positive frame rate"},
         {{"--rate", "inf", "clip.m2ts"}, "--rate needs a positive frame rate"},
         {{"a.m2ts", "b.m2ts"}, "only one FILE may be given"},
+        {{"--frame-size", "1920", "clip.m2ts"}, "--frame-size needs WIDTHxHEIGHT"},
+        {{"--frame-size", "0x1080", "clip.m2ts"}, "--frame-size needs WIDTHxHEIGHT"},
+        {{"--frame-size", "1920x-1", "clip.m2ts"}, "--frame-size needs WIDTHxHEIGHT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -563,7 +609,8 @@ TEST(TheCommandLine, helpExplainsEveryOption)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("Usage: lumetrak", 0), 0u) << run.out;
-    for (const char* option : {"--frame N", "--frames A:B[:STEP]", "--rate R", "--json", "--help", "--version"})
+    for (const char* option : {"--frame N", "--frames A:B[:STEP]", "--rate R", "--bitrate", "--frame-size WxH",
+                               "--json", "--help", "--version"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
