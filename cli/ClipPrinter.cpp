@@ -34,13 +34,17 @@ std::string RefusalText(ClipRefusal refusal)
     case ClipRefusal::Empty:
         return "not a recognised clip: the file is empty";
     case ClipRefusal::NoSyncByte:
-        return "not a recognised clip: no transport-stream sync byte where a packet should begin";
+        return "not a recognised clip: no sync byte where a 192-byte camcorder transport packet should begin";
     case ClipRefusal::NoIPicture:
         return "not a recognised clip: no I picture found";
     case ClipRefusal::NoPPicture:
         return "not a recognised clip: no P picture follows the first I picture (too short to detect)";
     case ClipRefusal::NotXavc:
         return "not a recognised clip: the XAVC file does not have the box layout of a camera clip";
+    case ClipRefusal::Mp4WithoutRecordingData:
+        return "not a recognised clip: an MP4 file without camera recording data (no XAVC tables, no Exif block)";
+    case ClipRefusal::JpegWithoutExif:
+        return "not a recognised still: a JPEG file without an Exif block holding a recording date";
     case ClipRefusal::None:
         break;
     }

@@ -71,7 +71,20 @@ bool Clip::DetectFormat()
     session.readPosition = kBehindMagic;
     if (DispatchByMagic(magic))
         return session.formatRecognised;
-    return DetectTransportStream(session, scanner);
+    if (DetectTransportStream(session, scanner))
+        return true;
+    // Not a transport stream either: say what the file is, as far as its first bytes tell.
+    if (magic == kJpegApp0 || magic == kJpegApp1)
+        session.refusal = ClipRefusal::JpegWithoutExif;
+    else if (StartsWithFileTypeBox())
+        session.refusal = ClipRefusal::Mp4WithoutRecordingData;
+    return false;
+}
+
+bool Clip::StartsWithFileTypeBox()
+{
+    session.clipStream.Seek(kBehindMagic);
+    return session.clipStream.ReadU32BE() == kFtyp;
 }
 
 // Hands the file to the reader its first bytes name. True when that reader had the last word:
@@ -79,7 +92,7 @@ bool Clip::DetectFormat()
 bool Clip::DispatchByMagic(std::uint32_t magic)
 {
     if (magic == kJpegApp0 || magic == kJpegApp1) {
-        if (ReadExif(*this, magic))
+        if (ReadExif(*this, magic == kJpegApp0))
             return true;
         ReturnBehindMagic();
     }

@@ -44,6 +44,7 @@ private:
     bool DetectFormat();
     bool DispatchByMagic(std::uint32_t magic);
     void ReturnBehindMagic();
+    bool StartsWithFileTypeBox();
 };
 
 }  // namespace lumetrak

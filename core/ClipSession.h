@@ -17,6 +17,8 @@ enum class ClipRefusal {
     NoIPicture,
     NoPPicture,  // an I picture but no P picture after it: too short to measure
     NotXavc,  // "XAVC" brand but not the box layout of an XAVC clip
+    Mp4WithoutRecordingData,  // an MP4 file with neither XAVC tables nor an Exif block
+    JpegWithoutExif,  // a JPEG file without an Exif block that holds a recording date
 };
 
 // The open clip file, its size and the read position every sequential reader keeps in step

@@ -21,4 +21,11 @@ inline constexpr int kMetadataSearchAttempts = 5;
 // Jump corrections allowed per picture scan.
 inline constexpr int kSeekCorrections = 10;
 
+// Characters of one text read from a still's Exif block (model, date, lens): the reader's working
+// buffer holds 104 wide characters, its terminating zero included. Longer texts are cut.
+inline constexpr std::size_t kExifTextCharacters = 103;
+
+// Bytes of a GPS area name read behind its 8-byte character code: 32 UTF-16 characters.
+inline constexpr std::size_t kGpsAreaNameBytes = 64;
+
 }  // namespace lumetrak::limits

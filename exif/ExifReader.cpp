@@ -1,10 +1,193 @@
 #include "exif/ExifReader.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <vector>
+
 #include "core/Clip.h"
+#include "exif/ExifLines.h"
+#include "exif/ExifTags.h"
+#include "exif/GpsText.h"
+#include "exif/MakerNote.h"
+#include "exif/TiffBlock.h"
 
 namespace lumetrak {
 
-// Stills are not read yet: every JPEG is refused and detection goes on.
-bool ReadExif(Clip&, std::uint32_t) { return false; }
+namespace {
+
+constexpr std::int64_t kBehindMagic = 4;
+constexpr std::uint16_t kApp1Marker = 0xFFE1;
+constexpr std::uint16_t kLongestSegmentWithoutTiff = 8;
+constexpr std::int64_t kLengthBytes = 2;
+constexpr std::array<std::uint8_t, 6> kExifSignature = {'E', 'x', 'i', 'f', 0, 0};
+constexpr std::uint16_t kLittleEndianMark = 0x4949;  // "II"
+constexpr std::uint16_t kBigEndianMark = 0x4D4D;  // "MM"
+constexpr std::uint16_t kTiffMagic = 42;
+constexpr std::uint32_t kMagicOffset = 2;
+
+struct TiffHeader {
+    std::int64_t position = 0;
+    bool bigEndian = false;
+    std::uint32_t ifd0Offset = 0;
+};
+
+// IFDs already walked: an IFD that points back at one of them ends the walk.
+class WalkedIfds {
+public:
+    bool FirstVisit(std::uint32_t offset)
+    {
+        if (Walked(offset))
+            return false;
+        offsets_.push_back(offset);
+        return true;
+    }
+    bool Walked(std::uint32_t offset) const { return std::find(offsets_.begin(), offsets_.end(), offset) != offsets_.end(); }
+
+private:
+    std::vector<std::uint32_t> offsets_;
+};
+
+std::uint16_t ReadJpegNumber(ClipSession& session)
+{
+    std::uint8_t bytes[2];
+    session.ReadNext(bytes, sizeof bytes);
+    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+// Position of the APP1 segment's length field, behind the one APP0 segment that may come first.
+// A segment too short for a TIFF header, or longer than the file holds (a still cut short), has
+// no usable Exif block.
+std::optional<std::int64_t> FindApp1Segment(ClipSession& session, bool app0First)
+{
+    std::int64_t segment = session.readPosition;
+    session.MoveReadPosition(segment);
+    std::uint16_t length = ReadJpegNumber(session);
+    if (app0First) {
+        const std::int64_t nextMarker = segment + length;
+        session.MoveReadPosition(nextMarker);
+        if (ReadJpegNumber(session) != kApp1Marker)
+            return std::nullopt;
+        segment = nextMarker + kLengthBytes;
+        length = ReadJpegNumber(session);
+    }
+    if (length <= kLongestSegmentWithoutTiff || segment + length > session.fileSize)
+        return std::nullopt;
+    return segment;
+}
+
+// "Exif" 00 00, a byte-order mark "II" or "MM", the magic 42 and the offset of IFD0.
+std::optional<TiffHeader> ReadTiffHeader(ClipSession& session, std::int64_t segment)
+{
+    std::array<std::uint8_t, kExifSignature.size()> signature{};
+    session.MoveReadPosition(segment + kLengthBytes);
+    session.ReadNext(signature.data(), signature.size());
+    if (signature != kExifSignature)
+        return std::nullopt;
+    TiffHeader header;
+    header.position = session.readPosition;
+    const std::uint16_t mark = ReadJpegNumber(session);
+    if (mark != kLittleEndianMark && mark != kBigEndianMark)
+        return std::nullopt;
+    header.bigEndian = mark == kBigEndianMark;
+    TiffBlock tiff(session, header.position, header.bigEndian);
+    tiff.MoveTo(kMagicOffset);
+    if (tiff.ReadU16() != kTiffMagic)
+        return std::nullopt;
+    header.ifd0Offset = tiff.ReadU32();
+    return header;
+}
+
+// Keeps the entries of one IFD; false when the IFD was walked before or has no entries.
+bool WalkIfd(TiffBlock& tiff, std::uint32_t offset, ExifDirectory directory, ExifTags& tags, WalkedIfds& walked)
+{
+    if (!walked.FirstVisit(offset))
+        return false;
+    const std::uint16_t entryCount =
+        tiff.VisitIfd(offset, [&tags, directory](const TiffEntry& entry) { tags.Keep(directory, entry); });
+    return entryCount != 0;
+}
+
+// IFD0, then the Exif IFD it points to, so that the Exif IFD's values win. An empty IFD0 ends
+// the walk at once.
+ExifTags WalkIfds(TiffBlock& tiff, std::uint32_t ifd0Offset, WalkedIfds& walked)
+{
+    ExifTags tags;
+    if (!WalkIfd(tiff, ifd0Offset, ExifDirectory::Ifd0, tags, walked))
+        return tags;
+    if (const std::uint32_t exifIfd = tags.ExifIfdOffset(); exifIfd != 0)
+        WalkIfd(tiff, exifIfd, ExifDirectory::ExifIfd, tags, walked);
+    return tags;
+}
+
+void ClearStillTexts(RecordingData& record)
+{
+    record.dateTimeText.clear();
+    record.settingsText.clear();
+    record.exposureText.clear();
+    record.modelText.clear();
+    record.gpsText.clear();
+}
+
+bool ReadStill(Clip& clip, bool app0First)
+{
+    ClipSession& session = clip.session;
+    RecordingData& record = clip.record;
+    const std::optional<std::int64_t> segment = FindApp1Segment(session, app0First);
+    if (!segment)
+        return false;
+    const std::optional<TiffHeader> header = ReadTiffHeader(session, *segment);
+    if (!header)
+        return false;
+    record.exifFound = true;
+    TiffBlock tiff(session, header->position, header->bigEndian);
+    WalkedIfds walked;
+    const ExifTags tags = WalkIfds(tiff, header->ifd0Offset, walked);
+    const std::optional<TiffEntry> date = tags.DateTime();
+    if (!date)
+        return false;
+    // A date whose text the file does not hold is no recording date.
+    const std::optional<std::wstring> dateText = tiff.ReadText(*date);
+    if (!dateText)
+        return false;
+    session.formatRecognised = true;
+    if (date->count == 0)
+        return true;
+    WriteExifLines(*dateText, tags, tiff, HostFrameSize{clip.frameWidth, clip.frameHeight}, record);
+    if (const std::optional<TiffEntry> makerNote = tags.MakerNote())
+        ReadMakerNote(tiff, *makerNote, record);
+    if (const std::uint32_t gpsIfd = tags.GpsIfdOffset(); gpsIfd != 0 && !walked.Walked(gpsIfd))
+        WriteGpsText(tiff, gpsIfd, record);
+    return true;
+}
+
+// A refused block leaves no trace: nothing shown, and the clip not taken for a still, so that a
+// reader that recognises the file later has it reopened at each refresh.
+void Refuse(Clip& clip)
+{
+    ClearStillTexts(clip.record);
+    clip.record.exifFound = false;
+    clip.session.formatRecognised = false;
+    clip.session.MoveReadPosition(kBehindMagic);
+}
+
+}  // namespace
+
+bool ReadExif(Clip& clip, bool app0First)
+{
+    ClearStillTexts(clip.record);
+    clip.session.formatRecognised = false;
+    bool recognised = false;
+    try {
+        recognised = ReadStill(clip, app0First);
+    } catch (const std::exception&) {
+        recognised = false;
+    }
+    if (!recognised)
+        Refuse(clip);
+    return recognised;
+}
 
 }  // namespace lumetrak

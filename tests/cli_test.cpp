@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/ExifBuilder.h"
 #include "fixtures/TransportStreamBuilder.h"
 #include "fixtures/XavcBuilder.h"
 
@@ -490,6 +491,23 @@ TEST(TheCommandOnFilesThatAreNotClips, saysWhyOnOneLineNamingTheFile)
                                                 "\xFF\xD9",
                                                 22));
     fs::create_directory(folder / "clips");
+    fixtures::ExifStill still;
+    still.ifd0 = {fixtures::AsciiEntry(fixtures::exif::kModel, "DSC-F828"),
+                  fixtures::AsciiEntry(fixtures::exif::kDateTime, "2003:12:18 13:51:33")};
+    std::vector<std::uint8_t> truncated = fixtures::BuildExifStill(still);
+    truncated.resize(truncated.size() / 2);
+    fixtures::WriteFile(folder / "truncated.jpg", truncated);
+    std::string garbage("\xFF\xD8\xFF\xE1\x01\x00" "Exif\0\0", 12);
+    for (int i = 0; i < 250; ++i)
+        garbage.push_back(static_cast<char>((i * 73 + 11) & 0xFF));
+    WriteText(folder / "garbage.jpg", garbage);
+    // An MP4 file as ffmpeg writes one: an 'ftyp' of 32 bytes, brand "isom", and no camera data.
+    std::string plain("\0\0\0\x20" "ftypisom\0\0\x02\0" "isomiso2avc1mp41" "\0\0\0\x08" "free", 40);
+    plain += std::string("\0\0\0\x10" "moov" "\0\0\0\x08" "mvhd", 16);
+    WriteText(folder / "phone.mp4", plain);
+    std::vector<std::uint8_t> xavc = fixtures::BuildXavcClip({});
+    xavc.resize(xavc.size() - 700);
+    fixtures::WriteFile(folder / "cut.mp4", xavc);
 
     struct Case {
         std::string description;
@@ -502,7 +520,11 @@ TEST(TheCommandOnFilesThatAreNotClips, saysWhyOnOneLineNamingTheFile)
         {"an empty file", "empty.m2ts", "not a recognised clip: the file is empty"},
         {"a short text file", "notes.txt", "not a recognised clip"},
         {"a longer text file", "long_notes.txt", "not a recognised clip"},
-        {"a JPEG without Exif", "photo.jpg", "not a recognised clip"},
+        {"a JPEG without Exif", "photo.jpg", "a JPEG file without an Exif block"},
+        {"a truncated JPEG", "truncated.jpg", "a JPEG file without an Exif block"},
+        {"a JPEG whose Exif is garbage", "garbage.jpg", "a JPEG file without an Exif block"},
+        {"an MP4 file without camera data", "phone.mp4", "an MP4 file without camera recording data"},
+        {"an XAVC clip cut off in its movie box", "cut.mp4", "the XAVC file does not have the box layout"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);

@@ -1,0 +1,78 @@
+#include "exif/MakerNote.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "present/Labels.h"
+
+namespace lumetrak {
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 12;
+constexpr std::size_t kStandardWhiteBalanceLength = 6;  // "WBauto", "WBmanu"
+
+enum class HeaderMatch {
+    Prefix,  // the header begins with the signature
+    Whole,  // the header is the signature
+};
+
+struct MakerNoteKind {
+    std::wstring_view signature;
+    HeaderMatch match;
+    void (*read)(MakerNoteScope&);
+};
+
+constexpr MakerNoteKind kKnownMakerNotes[] = {
+    {labels::kMakerHeaderSony, HeaderMatch::Prefix, ReadSonyMakerNote},
+    {labels::kMakerHeaderPanasonic, HeaderMatch::Whole, ReadPanasonicMakerNote},
+};
+
+// The 12 header bytes as text, up to the first zero byte and at most 11 characters.
+std::optional<std::wstring> HeaderText(TiffBlock& tiff, std::int64_t position)
+{
+    const std::optional<std::string> bytes = tiff.BytesAt(position, kHeaderBytes);
+    if (!bytes)
+        return std::nullopt;
+    std::wstring text;
+    for (std::size_t i = 0; i + 1 < bytes->size() && (*bytes)[i] != '\0'; ++i)
+        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>((*bytes)[i])));
+    return text;
+}
+
+bool Matches(const MakerNoteKind& kind, std::wstring_view header)
+{
+    if (kind.match == HeaderMatch::Whole)
+        return header == kind.signature;
+    return header.substr(0, kind.signature.size()) == kind.signature;
+}
+
+}  // namespace
+
+void ReadMakerNote(TiffBlock& tiff, const TiffEntry& makerNote, RecordingData& record)
+{
+    if (makerNote.value == 0 || makerNote.count == 0)
+        return;
+    const std::int64_t start = tiff.FilePosition(makerNote.value);
+    const std::optional<std::wstring> header = HeaderText(tiff, start);
+    if (!header)
+        return;
+    for (const MakerNoteKind& kind : kKnownMakerNotes) {
+        if (!Matches(kind, *header))
+            continue;
+        MakerNoteScope note{tiff, start + static_cast<std::int64_t>(kHeaderBytes), start + makerNote.count, record};
+        kind.read(note);
+        return;
+    }
+}
+
+void ReplaceWhiteBalance(std::wstring& settingsText, std::wstring_view makerName)
+{
+    if (makerName.empty())
+        return;
+    const std::size_t standardLength = std::min(settingsText.size(), kStandardWhiteBalanceLength);
+    settingsText = std::wstring(labels::kMakerWhiteBalancePrefix) + std::wstring(makerName)
+        + settingsText.substr(standardLength);
+}
+
+}  // namespace lumetrak

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/ClipSession.h"
+
+namespace lumetrak {
+
+// TIFF field types the reader looks at.
+namespace tiff_type {
+inline constexpr std::uint16_t kLong = 4;
+}  // namespace tiff_type
+
+// One 12-byte IFD entry: tag, type, count and the 4-byte value field, which holds the value
+// itself when it fits and otherwise its offset from the TIFF header.
+struct TiffEntry {
+    std::uint16_t tag = 0;
+    std::uint16_t type = 0;
+    std::uint32_t count = 0;
+    std::array<std::uint8_t, 4> valueField{};  // as stored, in the file's byte order
+    std::uint32_t value = 0;  // the value field as a 32-bit number
+    std::uint16_t inPlaceU16 = 0;  // a 16-bit value held in place: the field's first two bytes
+};
+
+// An unsigned or signed RATIONAL as stored: numerator over denominator, either may be 0.
+struct Rational {
+    std::uint32_t numerator = 0;
+    std::uint32_t denominator = 0;
+};
+struct SignedRational {
+    std::int32_t numerator = 0;
+    std::int32_t denominator = 0;
+};
+
+// The value of a RATIONAL as the still's lines show it: 0 for a numerator 0, the numerator for a
+// denominator 0 or 1, else the quotient, but never less than 1.0.
+double RationalValue(Rational rational);
+
+// The text without the blanks at its start and end (cameras pad their names with blanks).
+std::wstring WithoutOuterBlanks(std::wstring text);
+
+// The TIFF structure of an Exif block: where its header lies in the clip file and its byte order.
+// Every offset inside it counts from the header. Reads go through the clip session, so that
+// readPosition follows the stream. A value the file does not hold in full counts as missing.
+class TiffBlock {
+public:
+    TiffBlock(ClipSession& session, std::int64_t headerPosition, bool bigEndian)
+        : session_(session), headerPosition_(headerPosition), bigEndian_(bigEndian)
+    {
+    }
+
+    // File position of an offset from the TIFF header.
+    std::int64_t FilePosition(std::uint32_t offset) const { return headerPosition_ + offset; }
+    // Whether the file holds all byteCount bytes from the file position on.
+    bool FileHolds(std::int64_t position, std::uint64_t byteCount) const;
+    bool Holds(std::uint32_t offset, std::uint64_t byteCount) const
+    {
+        return FileHolds(FilePosition(offset), byteCount);
+    }
+
+    // Moves readPosition and the stream to the offset.
+    void MoveTo(std::uint32_t offset) { session_.MoveReadPosition(FilePosition(offset)); }
+
+    // 16 and 32 bits at readPosition in the file's byte order. Bytes past the end of the file
+    // read as 0xFF in a big-endian block; a little-endian read that finds no byte at all gives 0.
+    std::uint16_t ReadU16();
+    std::uint32_t ReadU32();
+    Rational ReadRationalHere();
+
+    // The value of the RATIONAL at the offset (see RationalValue); 0 when the offset is 0 or the
+    // file does not hold it.
+    double ReadRational(std::uint32_t offset);
+    // The RATIONAL at the offset; missing when the offset is 0 or the file does not hold it.
+    std::optional<Rational> RationalAt(std::uint32_t offset);
+    std::optional<SignedRational> SignedRationalAt(std::uint32_t offset);
+
+    // An ASCII text: up to its first zero byte, at most count - 1 characters, and at most the
+    // working buffer's characters (cut beyond). A text of up to four bytes lies in the value
+    // field. Missing when the file does not hold the bytes to be read.
+    std::optional<std::wstring> ReadText(const TiffEntry& entry);
+
+    // Raw bytes at a file position; missing when the file does not hold all of them.
+    std::optional<std::string> BytesAt(std::int64_t position, std::size_t byteCount);
+
+    // Calls visit for each entry of the IFD at the file position, as far as the file holds whole
+    // entries and they end at the position end at most. Returns the IFD's entry count as stored,
+    // 0 when the file does not hold it.
+    std::uint16_t VisitIfdAt(std::int64_t position, std::int64_t end, const std::function<void(const TiffEntry&)>& visit);
+    std::uint16_t VisitIfd(std::uint32_t offset, const std::function<void(const TiffEntry&)>& visit)
+    {
+        return VisitIfdAt(FilePosition(offset), session_.fileSize, visit);
+    }
+
+private:
+    TiffEntry ReadEntry();
+    std::uint32_t FromBytes(const std::uint8_t* bytes, int byteCount) const;
+
+    ClipSession& session_;
+    std::int64_t headerPosition_;
+    bool bigEndian_;
+};
+
+}  // namespace lumetrak

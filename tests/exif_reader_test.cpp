@@ -1,0 +1,323 @@
+// Finding the Exif block of a JPEG still and walking its IFDs: byte orders, the JFIF segment in
+// front, the headers that are refused, and files whose offsets, counts or links are not to be
+// trusted.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Clip.h"
+#include "core/ClipSource.h"
+#include "core/RecordingData.h"
+#include "fixtures/ExifBuilder.h"
+
+namespace lumetrak {
+namespace {
+
+using namespace fixtures;
+
+constexpr std::int64_t kBehindMagic = 4;
+
+// A still from a camera that writes the usual tags: IFD0 with model and date, an Exif IFD with
+// the exposure.
+ExifStill CameraStill(bool bigEndian)
+{
+    ExifStill still;
+    still.bigEndian = bigEndian;
+    still.ifd0 = {AsciiEntry(exif::kModel, "DSC-HX20V"), AsciiEntry(exif::kDateTime, "2014:05:03 12:34:56")};
+    still.exifIfd = std::vector<ExifEntry>{
+        RationalEntry(exif::kExposureTime, 10, 1250),
+        RationalEntry(exif::kFNumber, 56, 10),
+        ShortEntry(exif::kExposureProgram, 2),
+        ShortEntry(exif::kIsoSpeedRatings, 200),
+        SignedRationalEntry(exif::kExposureBiasValue, 1, 3),
+        LongEntry(exif::kPixelXDimension, 4896),
+        LongEntry(exif::kPixelYDimension, 3672),
+        ShortEntry(exif::kWhiteBalance, 0),
+        ShortEntry(exif::kFocalLengthIn35mmFilm, 28),
+    };
+    return still;
+}
+
+void ExpectCameraStillLines(const RecordingData& record)
+{
+    EXPECT_EQ(record.dateTimeText, L"2014-05-03  Sat  12:34:56");
+    EXPECT_EQ(record.settingsText, L"WBauto AutoExp 0.3EV");
+    EXPECT_EQ(record.exposureText, L"1/125 F5.6 ISO200 28mm");
+    EXPECT_EQ(record.modelText, L"DSC-HX20V   4896x3672");
+    EXPECT_EQ(record.gpsText, L"");
+}
+
+TEST(ExifReader, readsTheSameLinesFromALittleEndianAndABigEndianStill)
+{
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "MM" : "II");
+        const StillReading reading = OpenStill(BuildExifStill(CameraStill(bigEndian)));
+        ASSERT_TRUE(reading.recognised);
+        EXPECT_TRUE(reading.record.exifFound);
+        ExpectCameraStillLines(reading.record);
+    }
+}
+
+TEST(ExifReader, findsTheExifBlockBehindAJfifSegment)
+{
+    ExifStill still = CameraStill(false);
+    still.app0First = true;
+    const StillReading reading = OpenStill(BuildExifStill(still));
+    ASSERT_TRUE(reading.recognised);
+    ExpectCameraStillLines(reading.record);
+}
+
+TEST(ExifReader, takesAStillForAClipOnceAndNeverReopensIt)
+{
+    MemoryClipSource source(BuildExifStill(CameraStill(false)));
+    Clip clip(source);
+    ASSERT_TRUE(clip.OpenClip());
+    EXPECT_TRUE(clip.IsStill());
+    clip.EndRefresh();
+    EXPECT_TRUE(clip.OpenClip());
+    EXPECT_FALSE(source.IsOpen());
+}
+
+TEST(ExifReader, refusesAJfifStillWithoutExif)
+{
+    // APP0, then the quantisation table, as a picture editor writes it.
+    const std::vector<std::uint8_t> jfif = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0,
+                                            0xFF, 0xDB, 0x00, 0x43, 0x00, 0xFF, 0xD9};
+    EXPECT_FALSE(OpenStill(jfif).recognised);
+}
+
+struct RefusedBlock {
+    const char* what;
+    ExifStill still;
+};
+
+ExifStill Damaged(void (*damage)(ExifStill&))
+{
+    ExifStill still = CameraStill(false);
+    damage(still);
+    return still;
+}
+
+std::vector<RefusedBlock> RefusedBlocks()
+{
+    return {
+        {"a JFIF segment followed by another marker than APP1",
+         Damaged([](ExifStill& s) { s.app0First = true; s.markerAfterApp0 = 0xFFDB; })},
+        {"an APP1 segment of length 8", Damaged([](ExifStill& s) { s.app1Length = 8; })},
+        {"an APP1 segment of length 0", Damaged([](ExifStill& s) { s.app1Length = 0; })},
+        {"an APP1 segment longer than the file (a still cut short)", Damaged([](ExifStill& s) { s.app1Length = 0xFFF0; })},
+        {"the signature Exif 00 01", Damaged([](ExifStill& s) { s.signature[5] = 1; })},
+        {"the signature Exiv 00 00", Damaged([](ExifStill& s) { s.signature[3] = 'v'; })},
+        {"magic 43", Damaged([](ExifStill& s) { s.magic = 43; })},
+        {"magic 43 in a big-endian file", Damaged([](ExifStill& s) { s.bigEndian = true; s.magic = 43; })},
+        {"no DateTime or DateTimeOriginal", Damaged([](ExifStill& s) { s.ifd0 = {AsciiEntry(exif::kModel, "X")}; })},
+        {"an IFD0 without entries, pointing at no Exif IFD",
+         Damaged([](ExifStill& s) { s.ifd0.clear(); s.exifIfd.reset(); })},
+        {"an IFD0 offset past the end of the file", Damaged([](ExifStill& s) { s.ifd0Offset = 0x7FFFFFF0; })},
+        {"a DateTime whose text lies past the end of the file",
+         Damaged([](ExifStill& s) { s.ifd0 = {RawEntry(exif::kDateTime, tiff::kAscii, 20, 0x10000000)}; })},
+    };
+}
+
+TEST(ExifReader, refusesABlockItCannotReadAndLeavesTheReadPositionBehindTheMagic)
+{
+    for (const RefusedBlock& refused : RefusedBlocks()) {
+        SCOPED_TRACE(refused.what);
+        const std::vector<std::uint8_t> bytes = BuildExifStill(refused.still);
+        const ExifBlockReading block = ReadExifBlock(bytes, kBehindMagic, refused.still.app0First, false);
+        EXPECT_FALSE(block.accepted);
+        EXPECT_EQ(block.readPosition, kBehindMagic);
+        EXPECT_EQ(block.streamPosition, kBehindMagic);
+        EXPECT_FALSE(block.record.exifFound);
+        EXPECT_EQ(block.record.dateTimeText + block.record.settingsText + block.record.exposureText
+                      + block.record.modelText + block.record.gpsText,
+                  L"");
+        EXPECT_FALSE(OpenStill(bytes).recognised);
+    }
+}
+
+TEST(ExifReader, takesTheDateTimeOriginalOfTheExifIfdOverTheDateTimeOfIfd0)
+{
+    ExifStill still = CameraStill(false);
+    still.exifIfd->push_back(AsciiEntry(exif::kDateTimeOriginal, "2013:01:02 03:04:05"));
+    EXPECT_EQ(OpenStill(BuildExifStill(still)).record.dateTimeText, L"2013-01-02  Wed  03:04:05");
+}
+
+TEST(ExifReader, takesTheDateMetLastWhenOneIfdHoldsBoth)
+{
+    ExifStill still = CameraStill(false);
+    still.ifd0 = {AsciiEntry(exif::kDateTimeOriginal, "2013:01:02 03:04:05"), AsciiEntry(exif::kDateTime, "2014:05:03 12:34:56")};
+    EXPECT_EQ(OpenStill(BuildExifStill(still)).record.dateTimeText, L"2014-05-03  Sat  12:34:56");
+}
+
+TEST(ExifReader, readsA16BitValueFromTheFirstTwoBytesOfTheValueFieldInEitherByteOrder)
+{
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "MM" : "II");
+        ExifStill still = CameraStill(bigEndian);
+        still.exifIfd = std::vector<ExifEntry>{ShortEntry(exif::kIsoSpeedRatings, 200)};
+        EXPECT_EQ(OpenStill(BuildExifStill(still)).record.exposureText, L" ISO200");
+    }
+}
+
+TEST(ExifReader, readsAPictureSizeStoredAsLongWholeInABigEndianFile)
+{
+    ExifStill still = CameraStill(true);
+    still.exifIfd = std::vector<ExifEntry>{LongEntry(exif::kPixelXDimension, 70000), ShortEntry(exif::kPixelYDimension, 3000)};
+    EXPECT_EQ(OpenStill(BuildExifStill(still)).record.modelText, L"DSC-HX20V   70000x3000");
+}
+
+TEST(ExifReader, keepsNoExposureProgramAbove8)
+{
+    ExifStill still = CameraStill(false);
+    still.ifd0.push_back(ShortEntry(exif::kExposureProgram, 3));
+    still.exifIfd = std::vector<ExifEntry>{ShortEntry(exif::kExposureProgram, 9)};
+    EXPECT_EQ(OpenStill(BuildExifStill(still)).record.settingsText, L" AperPrio");
+}
+
+TEST(ExifReader, recognisesADateWithCountZeroButWritesNoLine)
+{
+    ExifStill still = CameraStill(false);
+    still.ifd0[1].count = 0;
+    const StillReading reading = OpenStill(BuildExifStill(still));
+    EXPECT_TRUE(reading.recognised);
+    EXPECT_EQ(reading.record.dateTimeText + reading.record.settingsText + reading.record.exposureText + reading.record.modelText,
+              L"");
+}
+
+TEST(ExifReader, leavesOutEveryValueWhoseOffsetPointsPastTheEndOfTheFile)
+{
+    constexpr std::uint32_t kPastTheEnd = 0xFFFFFF00;
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "MM" : "II");
+        ExifStill still;
+        still.bigEndian = bigEndian;
+        still.ifd0 = {
+            AsciiEntry(exif::kDateTime, "2014:05:03 12:34:56"),
+            RawEntry(exif::kModel, tiff::kAscii, 12, kPastTheEnd),
+            RawEntry(exif::kExposureTime, tiff::kRational, 1, kPastTheEnd),
+            RawEntry(exif::kFNumber, tiff::kRational, 1, kPastTheEnd),
+            RawEntry(exif::kExposureBiasValue, tiff::kSignedRational, 1, kPastTheEnd),
+            RawEntry(exif::kFocalLength, tiff::kRational, 1, kPastTheEnd),
+            RawEntry(exif::kDigitalZoomRatio, tiff::kRational, 1, kPastTheEnd),
+            RawEntry(exif::kMakerNote, tiff::kUndefined, 100, kPastTheEnd),
+            RawEntry(exif::kGpsIfdPointer, tiff::kLong, 1, kPastTheEnd),
+            RawEntry(exif::kExifIfdPointer, tiff::kLong, 1, kPastTheEnd),
+        };
+        const StillReading reading = OpenStill(BuildExifStill(still));
+        ASSERT_TRUE(reading.recognised);
+        EXPECT_EQ(reading.record.dateTimeText, L"2014-05-03  Sat  12:34:56");
+        EXPECT_EQ(reading.record.settingsText + reading.record.exposureText + reading.record.modelText + reading.record.gpsText,
+                  L"");
+        EXPECT_EQ(reading.record.cameraFlags & camera_flag::kGpsValid, 0);
+    }
+}
+
+// IFD0 at 8; with n entries the Exif IFD follows at 8 + 2 + 12 n + 4.
+std::uint32_t ExifIfdPosition(std::size_t ifd0Entries) { return static_cast<std::uint32_t>(8 + 2 + 12 * ifd0Entries + 4); }
+
+TEST(ExifReader, endsTheWalkAtAnIfdThatPointsBackAtItselfOrAtIfd0)
+{
+    ExifStill backToIfd0;
+    backToIfd0.ifd0 = {AsciiEntry(exif::kDateTime, "2014:05:03 12:34:56"), RawEntry(exif::kExifIfdPointer, tiff::kLong, 1, 8),
+                       RawEntry(exif::kGpsIfdPointer, tiff::kLong, 1, 8)};
+
+    ExifStill backToItself;
+    backToItself.ifd0 = {AsciiEntry(exif::kDateTime, "2014:05:03 12:34:56")};
+    backToItself.exifIfd = std::vector<ExifEntry>{
+        ShortEntry(exif::kIsoSpeedRatings, 100),
+        RawEntry(exif::kExifIfdPointer, tiff::kLong, 1, ExifIfdPosition(2)),
+        RawEntry(exif::kGpsIfdPointer, tiff::kLong, 1, ExifIfdPosition(2)),
+    };
+
+    for (const ExifStill& still : {backToIfd0, backToItself}) {
+        const StillReading reading = OpenStill(BuildExifStill(still));
+        ASSERT_TRUE(reading.recognised);
+        EXPECT_EQ(reading.record.dateTimeText, L"2014-05-03  Sat  12:34:56");
+        EXPECT_EQ(reading.record.gpsText, L"");
+    }
+    EXPECT_EQ(OpenStill(BuildExifStill(backToItself)).record.exposureText, L" ISO100");
+}
+
+TEST(ExifReader, cutsATextAtTheWorkingBufferAndTrustsNoCountOfFourBillion)
+{
+    const std::string longModel(200, 'M');
+    for (const std::uint32_t count : {201u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(count);
+        ExifStill still = CameraStill(false);
+        still.exifIfd.reset();
+        still.ifd0[0] = AsciiEntry(exif::kModel, longModel);
+        still.ifd0[0].count = count;
+        const StillReading reading = OpenStill(BuildExifStill(still));
+        ASSERT_TRUE(reading.recognised);
+        EXPECT_EQ(reading.record.modelText, std::wstring(103, L'M') + L"   16x9");
+    }
+}
+
+TEST(ExifReader, readsAnExifBlockInsideAClipWithoutItsPictureSize)
+{
+    const std::vector<std::uint8_t> bytes = BuildExifStill(CameraStill(false));
+    const ExifBlockReading block = ReadExifBlock(bytes, kBehindMagic, false, true);
+    ASSERT_TRUE(block.accepted);
+    EXPECT_EQ(block.record.modelText, L"DSC-HX20V");
+    EXPECT_EQ(block.record.exposureText, L"1/125 F5.6 ISO200 28mm");
+}
+
+// Deterministic on every platform: the standard engine, not the standard distributions.
+std::vector<std::uint8_t> NoiseBytes(std::mt19937& engine, std::size_t count)
+{
+    std::vector<std::uint8_t> bytes(count);
+    for (std::uint8_t& byte : bytes)
+        byte = static_cast<std::uint8_t>(engine() & 0xFF);
+    return bytes;
+}
+
+TEST(ExifReader, refusesGarbageBehindAnExifHeaderWithoutReadingOutsideTheFile)
+{
+    std::mt19937 engine(20140503);
+    for (int round = 0; round < 300; ++round) {
+        const bool bigEndian = round % 2 == 1;
+        std::vector<std::uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE1, 0x01, 0x00, 'E', 'x', 'i', 'f', 0, 0};
+        const std::vector<std::uint8_t> header =
+            bigEndian ? std::vector<std::uint8_t>{'M', 'M', 0, 42, 0, 0, 0, 8} : std::vector<std::uint8_t>{'I', 'I', 42, 0, 8, 0, 0, 0};
+        bytes.insert(bytes.end(), header.begin(), header.end());
+        const std::vector<std::uint8_t> noise = NoiseBytes(engine, 300);
+        bytes.insert(bytes.end(), noise.begin(), noise.end());
+        OpenStill(bytes);
+    }
+}
+
+TEST(ExifReader, survivesEveryByteOfAFullStillTurnedToGarbage)
+{
+    ExifStill still = CameraStill(false);
+    still.exifIfd->push_back(RationalEntry(exif::kFocalLength, 43, 10));
+    still.makerNote = PanasonicMakerNote({LongEntry(exif::kPanasonicFirmwareVersion, 0x03020100),
+                                          RawEntry(exif::kPanasonicLensType, tiff::kAscii, 12, 8)});
+    still.gpsIfd = std::vector<ExifEntry>{AsciiEntry(exif::kGpsLatitudeRef, "N"), RationalsEntry(exif::kGpsLatitude, {{1, 1}, {2, 1}, {3, 1}}),
+                                          AsciiEntry(exif::kGpsLongitudeRef, "E"), RationalsEntry(exif::kGpsLongitude, {{1, 1}, {2, 1}, {3, 1}})};
+    const std::vector<std::uint8_t> original = BuildExifStill(still);
+    for (std::size_t at = 4; at < original.size(); ++at) {
+        for (const std::uint8_t garbage : {0x00, 0xFF, 0x7F}) {
+            std::vector<std::uint8_t> bytes = original;
+            bytes[at] = garbage;
+            OpenStill(bytes);
+        }
+    }
+}
+
+TEST(ExifReader, refusesAStillCutShortInsideItsExifBlock)
+{
+    const std::vector<std::uint8_t> whole = BuildExifStill(CameraStill(false));
+    const std::size_t exifEnd = whole.size() - 2;  // the end-of-image marker follows the block
+    for (std::size_t length = 0; length < exifEnd; ++length) {
+        SCOPED_TRACE(length);
+        EXPECT_FALSE(OpenStill(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))).recognised);
+    }
+    EXPECT_TRUE(OpenStill(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(exifEnd))).recognised);
+}
+
+}  // namespace
+}  // namespace lumetrak
