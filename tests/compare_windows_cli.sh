@@ -48,6 +48,7 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
 fi
 
 "$make_clip" demo.m2ts
+"$make_clip" --xavc demo.mp4
 ln -sfn "$samples" samples
 
 cases=(
@@ -61,6 +62,9 @@ cases=(
     "--bogus demo.m2ts"
     "--help"
     "--version"
+    "--bitrate --frames 0:249:60 demo.m2ts"
+    "--bitrate --frames 0:249:60 demo.mp4"
+    "--json --frame 17 demo.mp4"
 )
 for sample in sony_25p.m2ts panasonic_50p_ip.m2ts; do
     if [[ -f samples/$sample ]]; then
@@ -72,6 +76,11 @@ done
 if [[ -f samples/M2TS.mts ]]; then
     cases+=("--frame 0 samples/M2TS.mts")
 fi
+for still in Sony.jpg Panasonic.jpg GPS.jpg; do
+    if [[ -f samples/$still ]]; then
+        cases+=("samples/$still" "--json --frame-size 1920x1080 samples/$still")
+    fi
+done
 
 same=0
 differ=0
