@@ -1,0 +1,47 @@
+// Feeds any bytes through what one open settings dialog does with a clip: detection, then a few
+// slider refreshes (seek, decode, bitrate, compose), or the still's lines. Nothing may read
+// outside what the bytes hold, divide by zero or loop for ever.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/Clip.h"
+#include "core/ClipSource.h"
+#include "framereader/BitrateMeasurement.h"
+#include "present/DisplayComposer.h"
+
+namespace {
+
+class NullDisplay final : public lumetrak::DisplayTarget {
+public:
+    void SetControlText(lumetrak::DisplayControl, const std::wstring&) override {}
+    void ShowControl(lumetrak::DisplayControl, bool) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    lumetrak::MemoryClipSource source(std::vector<std::uint8_t>(data, data + size));
+    lumetrak::Clip clip(source);
+    clip.frameWidth = 1920;
+    clip.frameHeight = 1080;
+    NullDisplay display;
+    const bool recognised = clip.OpenClip();
+    if (recognised && clip.IsStill())
+        lumetrak::ComposeDisplay(clip.record, display);
+    clip.EndRefresh();
+    if (!recognised || clip.IsStill())
+        return 0;
+    // Frames from the last bytes, as a user drags the slider back and forth.
+    for (std::size_t i = 0; i < 4 && i < size; ++i) {
+        const std::int32_t frame = data[size - 1 - i] * 3;
+        if (clip.OpenClip() && clip.SeekToFrame(frame)) {
+            clip.DecodeRecordingMetadata();
+            lumetrak::MeasureBitrate(clip);
+            lumetrak::ComposeDisplay(clip.record, display);
+        }
+        clip.EndRefresh();
+    }
+    return 0;
+}
