@@ -6,7 +6,6 @@
 #include <limits>
 #include <system_error>
 
-#include "cli/ClipTiming.h"
 #include "cli/Utf8.h"
 #include "framereader/BitrateMeasurement.h"
 #include "framereader/PictureRate.h"
@@ -23,6 +22,19 @@ constexpr double kDefaultFrameRate = 25.0;
 constexpr double kFrameNoise = 1e-6;
 // Pictures enough to see whether the first frame is a pair of fields.
 constexpr int kPicturesForFieldPairs = 3;
+constexpr double kTicksPerSecond = 90000.0;
+
+// Whether the pictures are fields, two to a frame. Timestamps show it where a frame's two
+// fields stand apart from the pictures around them: the first picture's second field follows
+// it by one picture interval, and the next picture (an anchor decoded ahead of reordered B
+// pictures) does not. A stream of I and P pictures alone looks the same field-coded or
+// progressive; it counts as progressive, one frame to a picture.
+bool ShowsFieldPairs(const std::vector<std::int64_t>& firstTicks, std::int64_t pictureIntervalTicks)
+{
+    if (firstTicks.size() < 3 || pictureIntervalTicks <= 0)
+        return false;
+    return firstTicks[1] - firstTicks[0] == pictureIntervalTicks && firstTicks[2] - firstTicks[1] != pictureIntervalTicks;
+}
 
 std::string RefusalText(ClipRefusal refusal)
 {

@@ -1,8 +1,7 @@
 #include "framereader/PictureRate.h"
 
+#include <algorithm>
 #include <array>
-#include <cmath>
-#include <optional>
 
 #include "core/Limits.h"
 #include "framereader/TransportPacket.h"
@@ -11,39 +10,69 @@ namespace lumetrak {
 
 namespace {
 
+constexpr std::int64_t kBlock = static_cast<std::int64_t>(limits::kPacketSize);
+constexpr std::int64_t kFirstBlock = 4;
+constexpr std::int64_t kPacketsRead = 40000;
 // Enough pictures for every picture type of a GOP to have stood beside another.
 constexpr int kPicturesMeasured = 48;
-constexpr std::int64_t kPacketsRead = 40000;
+// The picture displayed last is among the last pictures written: B pictures are reordered by
+// a few places at most.
+constexpr int kLastPicturesCompared = 16;
+
+// The presentation timestamp of the video picture whose PES starts in the block at offset.
+std::optional<std::int64_t> PictureTicksAt(ClipSession& session, std::int64_t offset)
+{
+    std::array<std::uint8_t, limits::kPacketSize> block{};
+    session.clipStream.Seek(offset);
+    session.clipStream.Read(block.data(), block.size());
+    const TransportPacket packet(block);
+    if (!packet.HasSync() || !packet.IsVideoPesStart() || packet.Timestamps() == TimestampFlags::None)
+        return std::nullopt;
+    return packet.PtsTicks();
+}
 
 }  // namespace
 
-double MeasurePictureInterval(ClipSession& session)
+std::vector<std::int64_t> FirstPictureTicks(ClipSession& session, int count)
 {
-    std::array<std::uint8_t, limits::kPacketSize> block{};
-    std::optional<std::int64_t> previousPts;
-    std::int64_t smallestGap = 0;
-    int pictures = 0;
-    const auto blockSize = static_cast<std::int64_t>(block.size());
-    for (std::int64_t k = 0; k < kPacketsRead && pictures < kPicturesMeasured; ++k) {
-        const std::int64_t offset = 4 + k * blockSize;
+    std::vector<std::int64_t> ticks;
+    for (std::int64_t k = 0; k < kPacketsRead && static_cast<int>(ticks.size()) < count; ++k) {
+        const std::int64_t offset = kFirstBlock + k * kBlock;
         if (offset >= session.fileSize)
             break;
-        session.clipStream.Seek(offset);
-        session.clipStream.Read(block.data(), block.size());
-        const TransportPacket packet(block);
-        if (!packet.HasSync())
-            break;
-        if (!packet.IsVideoPesStart() || packet.Timestamps() == TimestampFlags::None)
-            continue;
-        ++pictures;
-        const std::int64_t pts = packet.PtsTicks();
-        const std::int64_t gap = previousPts ? (pts > *previousPts ? pts - *previousPts : *previousPts - pts) : 0;
-        if (gap > 0 && (smallestGap == 0 || gap < smallestGap))
-            smallestGap = gap;
-        previousPts = pts;
+        if (const auto pts = PictureTicksAt(session, offset))
+            ticks.push_back(*pts);
     }
     session.clipStream.Seek(session.readPosition);
+    return ticks;
+}
+
+double MeasurePictureInterval(ClipSession& session)
+{
+    const std::vector<std::int64_t> ticks = FirstPictureTicks(session, kPicturesMeasured);
+    std::int64_t smallestGap = 0;
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+        const std::int64_t gap = ticks[i] > ticks[i - 1] ? ticks[i] - ticks[i - 1] : ticks[i - 1] - ticks[i];
+        if (gap > 0 && (smallestGap == 0 || gap < smallestGap))
+            smallestGap = gap;
+    }
     return static_cast<double>(smallestGap) / 90000.0;
+}
+
+std::optional<std::int64_t> LastPictureTicks(ClipSession& session)
+{
+    std::optional<std::int64_t> latest;
+    int pictures = 0;
+    std::int64_t offset = kFirstBlock + std::max<std::int64_t>(0, session.fileSize - kBlock) / kBlock * kBlock;
+    for (std::int64_t read = 0; offset >= kFirstBlock && read < kPacketsRead && pictures < kLastPicturesCompared;
+         ++read, offset -= kBlock) {
+        if (const auto pts = PictureTicksAt(session, offset)) {
+            ++pictures;
+            latest = std::max(latest.value_or(*pts), *pts);
+        }
+    }
+    session.clipStream.Seek(session.readPosition);
+    return latest;
 }
 
 }  // namespace lumetrak
