@@ -1,6 +1,7 @@
 #include "framereader/PacketScanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/Limits.h"
@@ -347,7 +348,7 @@ std::size_t PacketScanner::AppendContinuation(std::size_t bytesNeeded)
     if (session_.readPosition + static_cast<std::int64_t>(kBlock) > session_.fileSize)
         return 0;
     bytesNeeded = std::min(bytesNeeded, limits::kMaxContinuationBytes);
-    std::vector<std::uint8_t> block(kBlock);
+    std::array<std::uint8_t, kBlock> block{};
     std::size_t appended = 0;
     for (int blocks = 0; blocks < limits::kContinuationBlocks && !session_.AtEnd() && appended < bytesNeeded;
          ++blocks) {
