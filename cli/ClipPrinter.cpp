@@ -64,7 +64,7 @@ std::string RefusalText(ClipRefusal refusal)
 }
 
 // Why a path cannot be read as a clip, before it is opened; empty when it may be.
-std::string PathProblem(const std::string& file)
+std::string PathProblem(const std::filesystem::path& file)
 {
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
@@ -94,7 +94,7 @@ bool ControlTexts::Visible(DisplayControl control) const
 }
 
 ClipPrinter::ClipPrinter(const Options& options, std::FILE* out, std::FILE* errors)
-    : options_(options), out_(out), errors_(errors), source_(options.file), clip_(source_)
+    : options_(options), out_(out), errors_(errors), source_(PathFromUtf8(options.file)), clip_(source_)
 {
 }
 
@@ -123,7 +123,7 @@ double ClipPrinter::StreamFrameRate(std::int64_t pictureTicks)
 
 bool ClipPrinter::OpenAndRecognise()
 {
-    if (const std::string problem = PathProblem(options_.file); !problem.empty()) {
+    if (const std::string problem = PathProblem(PathFromUtf8(options_.file)); !problem.empty()) {
         Report(problem);
         return false;
     }

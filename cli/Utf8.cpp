@@ -133,4 +133,9 @@ std::string JsonStringFromUtf8(std::string_view text)
     return out + "\"";
 }
 
+std::filesystem::path PathFromUtf8(const std::string& name)
+{
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 }  // namespace lumetrak::cli

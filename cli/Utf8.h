@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,8 @@ std::string JsonString(std::wstring_view text);
 // A JSON string literal of UTF-8 text such as a file name from the command line; bytes that
 // do not form UTF-8 become U+FFFD.
 std::string JsonStringFromUtf8(std::string_view text);
+
+// The command line holds file names as UTF-8 on every system: the path that names the same file.
+std::filesystem::path PathFromUtf8(const std::string& name);
 
 }  // namespace lumetrak::cli

@@ -12,6 +12,19 @@ inline constexpr std::size_t kPacketSize = 192;
 // An SEI payload is at most 255 bytes (one size byte); the continuation may append that plus a margin.
 inline constexpr std::size_t kMaxContinuationBytes = 512;
 
+// The packet buffer never holds more than one block and one continuation, however many SEI
+// messages a run of packets seems to start.
+inline constexpr std::size_t kMaxPacketBufferBytes = kPacketSize + kMaxContinuationBytes;
+
+// Video packets one GOP may span in a bitrate measurement: two seconds of 200 Mbit/s video.
+inline constexpr std::int64_t kMaxGopPackets = 300000;
+
+// Pictures in one GOP of an XAVC clip's bitrate measurement; cameras write at most a few dozen.
+inline constexpr std::int64_t kMaxPicturesPerGop = 1000;
+
+// Boxes an MP4 locator walks before it gives up: a camera writes a few dozen.
+inline constexpr int kMaxMp4Boxes = 4096;
+
 // Blocks a continuation may read looking for the next video payload.
 inline constexpr int kContinuationBlocks = 6;
 

@@ -89,6 +89,9 @@ GopCount CountGop(ClipSession& session, std::int64_t start)
     GopCount count;
     std::array<std::uint8_t, limits::kPacketSize> block{};
     for (std::int64_t offset = start; offset < session.fileSize && !count.done; offset += kBlock) {
+        // No camera's GOP is this long: the clip is damaged here, and no figure is better than a wrong one.
+        if (count.videoPackets > limits::kMaxGopPackets)
+            return GopCount{};
         session.clipStream.Seek(offset);
         session.clipStream.Read(block.data(), block.size());
         const TransportPacket packet(block);
@@ -153,7 +156,8 @@ bool MeasureBitrate(Clip& clip)
 bool MeasureXavcBitrate(Clip& clip)
 {
     const XavcTables& tables = clip.xavc;
-    if (tables.xavcCurrentFrame >= tables.xavcFrameCount || tables.xavcSamplesPerChunk == 0 || !(clip.clipFrameRate > 0.0))
+    if (tables.xavcCurrentFrame >= tables.xavcFrameCount || tables.xavcSamplesPerChunk == 0 ||
+        tables.xavcSamplesPerChunk > limits::kMaxPicturesPerGop || !(clip.clipFrameRate > 0.0))
         return false;
     const std::int64_t firstOfGop =
         std::int64_t{tables.xavcSamplesPerChunk} * (tables.xavcCurrentFrame / tables.xavcSamplesPerChunk);

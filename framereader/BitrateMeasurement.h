@@ -17,8 +17,8 @@ struct BitrateMeasurement {
 
 // Measures the video bitrate and the pictures of the GOP around the frame on display and writes
 // the bitrate line ("22'000kbps 12f/GOP  25.00fps"). For a transport stream it counts the video
-// packets from one I picture to the next and replaces the seek's packets-per-picture estimate by
-// what it measured; for an XAVC clip it sums the video sample sizes of the frame's GOP. Leaves
+// packets from one I picture to the next (or to the end of the clip, for the last GOP) and
+// replaces the seek's packets-per-picture estimate by what it measured; for an XAVC clip it sums the video sample sizes of the frame's GOP. Leaves
 // the stream where it was. False, with an empty line, when nothing could be measured.
 bool MeasureBitrate(Clip& clip);
 bool MeasureXavcBitrate(Clip& clip);

@@ -345,7 +345,8 @@ std::uint32_t PacketScanner::NextVideoContinuation()
 
 std::size_t PacketScanner::AppendContinuation(std::size_t bytesNeeded)
 {
-    if (session_.readPosition + static_cast<std::int64_t>(kBlock) > session_.fileSize)
+    if (session_.readPosition + static_cast<std::int64_t>(kBlock) > session_.fileSize ||
+        packetBuffer.size() >= limits::kMaxPacketBufferBytes)
         return 0;
     bytesNeeded = std::min(bytesNeeded, limits::kMaxContinuationBytes);
     std::array<std::uint8_t, kBlock> block{};
@@ -359,12 +360,16 @@ std::size_t PacketScanner::AppendContinuation(std::size_t bytesNeeded)
         if (!packet.IsVideoContinuation())
             continue;
         // The continued payload starts right behind the 4-byte transport header. A block is taken
-        // whole (within the limit): a part left behind would be skipped by the next append, and
-        // the buffer must end with the next packet's header, which that append drops.
-        const std::size_t chunk = std::min(kBlock - 4, limits::kMaxContinuationBytes - appended);
-        packetBuffer.resize(packetBuffer.size() - kNextHeader);
+        // whole (within the buffer's limit): a part left behind would be skipped by the next
+        // append, and the buffer must end with the next packet's header, which that append drops.
+        const std::size_t kept = packetBuffer.size() - kNextHeader;
+        const std::size_t chunk =
+            std::min({kBlock - 4, limits::kMaxContinuationBytes - appended, limits::kMaxPacketBufferBytes - kept});
+        packetBuffer.resize(kept);
         packetBuffer.insert(packetBuffer.end(), block.begin() + 4, block.begin() + 4 + static_cast<std::ptrdiff_t>(chunk));
         appended += chunk;
+        if (packetBuffer.size() >= limits::kMaxPacketBufferBytes)
+            break;
     }
     return appended;
 }

@@ -107,7 +107,12 @@ void DecodeXavcFrameRecord(ClipStream& stream, const XavcTables& tables, Recordi
     if (tables.xavcChunkIndex >= tables.xavcChunkCount)
         return;
     stream.Seek(tables.xavcChunkOffsetTable + 4 * static_cast<std::int64_t>(tables.xavcChunkIndex));
-    const std::int64_t chunkOffset = stream.ReadU32BE();
+    std::array<std::uint8_t, 4> offsetBytes{};
+    // A chunk offset the table in the file does not hold is no offset.
+    if (stream.Read(offsetBytes.data(), offsetBytes.size()) < offsetBytes.size())
+        return;
+    const std::int64_t chunkOffset =
+        (std::int64_t{offsetBytes[0]} << 24) | (offsetBytes[1] << 16) | (offsetBytes[2] << 8) | offsetBytes[3];
     stream.Seek(chunkOffset + static_cast<std::int64_t>(tables.xavcSampleInChunk) * tables.xavcRecordSize);
     std::array<std::uint8_t, kRecordBytesRead> bytes{};
     // A record the file does not hold whole is not decoded.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Clip.h"
+#include "core/Limits.h"
 #include "exif/ExifReader.h"
 #include "mp4/FourCc.h"
 
@@ -16,6 +17,7 @@ constexpr std::int64_t kBehindMagic = 4;
 constexpr std::uint32_t kSmallestFileType = 13;
 constexpr std::uint32_t kLargestFileType = 48;
 constexpr std::int64_t kBoxHeader = 8;
+constexpr std::int64_t kLargeSizeMark = 1;
 constexpr std::int64_t kUuidBoxHeader = 24;  // size, type and the 16-byte identifier
 // The block is expected behind a JPEG start (FF D8), the APP1 marker (FF E1) and its length.
 constexpr std::int64_t kBytesBeforeExif = 6;
@@ -86,11 +88,14 @@ bool FindExif(Clip& clip, std::uint32_t magic, const LocatorRules& rules)
     std::int64_t boxStart = 0;
     std::int64_t boxSize = magic;
     bool done = false;
-    while (!done && stream.Position() + boxSize < limit) {
+    for (int boxes = 0; boxes < limits::kMaxMp4Boxes && !done && stream.Position() + boxSize < limit; ++boxes) {
         boxStart += boxSize;
         stream.Seek(boxStart);
         boxSize = stream.ReadU32BE();
         const std::uint32_t type = stream.ReadU32BE();
+        // A media box of 4 GiB or more gives its size in 64 bits behind its type.
+        if (boxSize == kLargeSizeMark)
+            boxSize = static_cast<std::int64_t>(stream.ReadU64BE() & 0x7FFFFFFFFFFFFFFF);
         const bool descend = type == FourCc("moov") || (rules.descendIntoUuid && type == FourCc("uuid"));
         // A box smaller than its header would hold the walk in one place.
         if (boxSize < kBoxHeader)

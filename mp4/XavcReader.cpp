@@ -119,7 +119,11 @@ bool ReadMovie(ClipSession& session, XavcTables& tables)
     session.MoveReadPosition(kMdatOffset);
     if (stream.ReadU32BE() != kLargeSizeMark || !path.TypeIs(FourCc("mdat")))
         return false;
-    const std::int64_t moov = kMdatOffset + (stream.ReadU64BE() & 0xFFFFFFFFu);
+    // All 64 bits of the size: clips of 4 GiB and more put their movie box beyond 32 bits.
+    const std::uint64_t mdatSize = stream.ReadU64BE();
+    if (mdatSize >= static_cast<std::uint64_t>(session.fileSize))
+        return false;
+    const std::int64_t moov = kMdatOffset + static_cast<std::int64_t>(mdatSize);
     if (moov >= session.fileSize)
         return false;
     session.MoveReadPosition(moov);

@@ -168,6 +168,11 @@ TEST(AnXavcBitrateMeasurement, sumsTheVideoSamplesOfTheFramesGop)
     ASSERT_TRUE(MeasureBitrate(clip));
     EXPECT_EQ(clip.record.bitrateText, L"20'005kbps 6f/GOP  25.00fps");
 
+    // A GOP no camera writes, from a damaged sample table: no figure.
+    clip.xavc.xavcSamplesPerChunk = 50000;
+    EXPECT_FALSE(MeasureBitrate(clip));
+    clip.xavc.xavcSamplesPerChunk = 12;
+
     clip.clipFrameRate = 0.0;
     EXPECT_FALSE(MeasureBitrate(clip));
     EXPECT_EQ(clip.record.bitrateText, L"");

@@ -49,6 +49,7 @@ fi
 
 "$make_clip" demo.m2ts
 "$make_clip" --xavc demo.mp4
+cp demo.m2ts "démo_日本.m2ts"
 ln -sfn "$samples" samples
 
 cases=(
@@ -65,6 +66,8 @@ cases=(
     "--bitrate --frames 0:249:60 demo.m2ts"
     "--bitrate --frames 0:249:60 demo.mp4"
     "--json --frame 17 demo.mp4"
+    "--json --frame 3 démo_日本.m2ts"
+    "nö_such_clip.m2ts"
 )
 for sample in sony_25p.m2ts panasonic_50p_ip.m2ts; do
     if [[ -f samples/$sample ]]; then

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ClipSession.h"
+#include "core/Limits.h"
 #include "core/ClipSource.h"
 #include "core/RecordingData.h"
 #include "fixtures/ClipUnderTest.h"
@@ -394,6 +395,34 @@ INSTANTIATE_TEST_SUITE_P(Packets, ASeiContinuation, testing::Values(
     ContinuationCase{"UpToALostSync", {Next::Video, Next::NoSync, Next::Video}, 300, 188, 376, 0xA0},
     ContinuationCase{"NothingAtTheEndOfTheClip", {}, 50, 0, 192, 0}),
     [](const auto& info) { return info.param.name; });
+
+TEST(ASeiSearch, neverGrowsItsBufferBeyondOneBlockAndOneContinuation)
+{
+    // Every video packet seems to start a user-data SEI near its end: each append brings
+    // another one to continue.
+    std::vector<std::uint8_t> bytes;
+    for (int k = 0; k < 2000; ++k) {
+        std::array<std::uint8_t, 192> packet{};
+        packet.fill(0xAB);
+        const std::array<std::uint8_t, 8> transportHeader{0, 0, 0, 0, 0x47, 0x10, 0x11, 0x10};
+        std::copy(transportHeader.begin(), transportHeader.end(), packet.begin());
+        const std::array<std::uint8_t, 7> sei{0x00, 0x00, 0x00, 0x01, 0x06, 0x05, 0xC8};
+        std::copy(sei.begin(), sei.end(), packet.begin() + 4 + 170);
+        bytes.insert(bytes.end(), packet.begin(), packet.end());
+    }
+    MemoryClipSource source(bytes);
+    ClipSession session(source);
+    ASSERT_TRUE(session.OpenFile());
+    session.fileSize = static_cast<std::int64_t>(bytes.size());
+    session.readPosition = 4;
+    PacketScanner scanner(session);
+    scanner.packetBuffer.assign(192, 0);
+    session.ReadNext(scanner.packetBuffer.data(), scanner.packetBuffer.size());
+    scanner.search.parseIndex = 4;
+    EXPECT_EQ(scanner.FindMetadataSei(), 0u);
+    EXPECT_LE(scanner.packetBuffer.size(), limits::kMaxPacketBufferBytes);
+    EXPECT_LT(session.readPosition, 20 * 192);
+}
 
 }  // namespace
 }  // namespace lumetrak
