@@ -9,6 +9,7 @@
 #include "cli/Utf8.h"
 #include "framereader/BitrateMeasurement.h"
 #include "framereader/PictureRate.h"
+#include "framereader/TransportPacket.h"
 #include "mp4/TrackTiming.h"
 #include "present/DisplayComposer.h"
 #include "present/Timecode.h"
@@ -22,7 +23,6 @@ constexpr double kDefaultFrameRate = 25.0;
 constexpr double kFrameNoise = 1e-6;
 // Pictures enough to see whether the first frame is a pair of fields.
 constexpr int kPicturesForFieldPairs = 3;
-constexpr double kTicksPerSecond = 90000.0;
 
 // Whether the pictures are fields, two to a frame. Timestamps show it where a frame's two
 // fields stand apart from the pictures around them: the first picture's second field follows
@@ -108,7 +108,7 @@ void ClipPrinter::ReportRefusal() { Report(RefusalText(clip_.session.refusal)); 
 // 90 kHz ticks between neighbouring pictures of the stream; 0 when unknown.
 std::int64_t ClipPrinter::StreamPictureTicks()
 {
-    return std::llround(MeasurePictureInterval(clip_.session) * kTicksPerSecond);
+    return std::llround(MeasurePictureInterval(clip_.session) * kPtsTicksPerSecond);
 }
 
 // The clip's frame rate as its stream shows it: two fields to a frame.
@@ -116,7 +116,7 @@ double ClipPrinter::StreamFrameRate(std::int64_t pictureTicks)
 {
     if (pictureTicks <= 0)
         return kDefaultFrameRate;
-    const double picturesPerSecond = kTicksPerSecond / static_cast<double>(pictureTicks);
+    const double picturesPerSecond = kPtsTicksPerSecond / static_cast<double>(pictureTicks);
     const bool fields = ShowsFieldPairs(FirstPictureTicks(clip_.session, kPicturesForFieldPairs), pictureTicks);
     return fields ? picturesPerSecond / 2.0 : picturesPerSecond;
 }
@@ -168,8 +168,8 @@ std::optional<std::int32_t> ClipPrinter::LastFrame(std::int64_t pictureTicks)
     const std::optional<std::int64_t> lastPictureTicks = LastPictureTicks(clip_.session);
     if (!lastPictureTicks)
         return std::nullopt;
-    const double lastPictureTime = static_cast<double>(*lastPictureTicks) / kTicksPerSecond;
-    const double lastPictureLasts = pictureTicks > 0 ? static_cast<double>(pictureTicks) / kTicksPerSecond
+    const double lastPictureTime = static_cast<double>(*lastPictureTicks) / kPtsTicksPerSecond;
+    const double lastPictureLasts = pictureTicks > 0 ? static_cast<double>(pictureTicks) / kPtsTicksPerSecond
                                                      : 1.0 / clip_.clipFrameRate;
     const double length = lastPictureTime - clip_.scanner.timing.clipStartTime + lastPictureLasts;
     if (!(length > 0.0))

@@ -13,7 +13,6 @@ namespace lumetrak {
 
 namespace {
 
-constexpr std::int64_t kBehindMagic = 4;
 constexpr std::uint32_t kJpegApp0 = 0xFFD8FFE0;
 constexpr std::uint32_t kJpegApp1 = 0xFFD8FFE1;
 constexpr std::uint32_t kFtypBox28 = 0x0000001C;
@@ -68,7 +67,7 @@ bool Clip::DetectFormat()
     }
     session.MoveReadPosition(0);
     const std::uint32_t magic = session.clipStream.ReadU32BE();
-    session.readPosition = kBehindMagic;
+    session.readPosition = kBehindFileMagic;
     if (DispatchByMagic(magic))
         return session.formatRecognised;
     if (DetectTransportStream(session, scanner))
@@ -83,7 +82,7 @@ bool Clip::DetectFormat()
 
 bool Clip::StartsWithFileTypeBox()
 {
-    session.clipStream.Seek(kBehindMagic);
+    session.clipStream.Seek(kBehindFileMagic);
     return session.clipStream.ReadU32BE() == kFtyp;
 }
 
@@ -112,7 +111,7 @@ bool Clip::DispatchByMagic(std::uint32_t magic)
     return false;
 }
 
-void Clip::ReturnBehindMagic() { session.MoveReadPosition(kBehindMagic); }
+void Clip::ReturnBehindMagic() { session.MoveReadPosition(kBehindFileMagic); }
 
 bool Clip::SeekToFrame(std::int32_t frame)
 {

@@ -7,6 +7,10 @@
 
 namespace lumetrak {
 
+// Detection reads the file's first four bytes and goes on from behind them after every reader
+// that refused the file.
+inline constexpr std::int64_t kBehindFileMagic = 4;
+
 // Why the last detection did not recognise the clip, for the user's message.
 enum class ClipRefusal {
     None,

@@ -26,14 +26,7 @@ constexpr std::uint16_t kWhiteBalanceManual = 0x01;
 // The decimal figures at the start of text[first, first + length); 0 when there is none.
 int LeadingNumber(std::wstring_view text, std::size_t first, std::size_t length)
 {
-    const std::wstring_view digits = first < text.size() ? text.substr(first, length) : std::wstring_view{};
-    int value = 0;
-    for (const wchar_t c : digits) {
-        if (c < L'0' || c > L'9')
-            break;
-        value = value * 10 + (c - L'0');
-    }
-    return value;
+    return first < text.size() ? LeadingDecimal(text.substr(first), length).value_or(0) : 0;
 }
 
 // A month and day that name a day of the calendar ("0000:00:00" is a camera's unset clock).

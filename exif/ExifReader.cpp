@@ -18,7 +18,6 @@ namespace lumetrak {
 
 namespace {
 
-constexpr std::int64_t kBehindMagic = 4;
 constexpr std::uint16_t kApp1Marker = 0xFFE1;
 constexpr std::uint16_t kLongestSegmentWithoutTiff = 8;
 constexpr std::int64_t kLengthBytes = 2;
@@ -170,7 +169,7 @@ void Refuse(Clip& clip)
     ClearStillTexts(clip.record);
     clip.record.exifFound = false;
     clip.session.formatRecognised = false;
-    clip.session.MoveReadPosition(kBehindMagic);
+    clip.session.MoveReadPosition(kBehindFileMagic);
 }
 
 }  // namespace

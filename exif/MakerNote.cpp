@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/NarrowText.h"
 #include "present/Labels.h"
 
 namespace lumetrak {
@@ -34,10 +35,8 @@ std::optional<std::wstring> HeaderText(TiffBlock& tiff, std::int64_t position)
     const std::optional<std::string> bytes = tiff.BytesAt(position, kHeaderBytes);
     if (!bytes)
         return std::nullopt;
-    std::wstring text;
-    for (std::size_t i = 0; i + 1 < bytes->size() && (*bytes)[i] != '\0'; ++i)
-        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>((*bytes)[i])));
-    return text;
+    // The header's last byte is never part of its text.
+    return WidenUpToZero(std::string_view(*bytes).substr(0, bytes->size() - 1));
 }
 
 bool Matches(const MakerNoteKind& kind, std::wstring_view header)

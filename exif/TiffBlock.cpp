@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Limits.h"
+#include "core/NarrowText.h"
 
 namespace lumetrak {
 
@@ -14,16 +15,6 @@ constexpr std::uint64_t kRationalSize = 8;
 constexpr std::uint32_t kLongestInPlaceText = 4;
 
 // A text ends at its first zero byte; each byte is the character of the same code.
-std::wstring TextUpToZero(const std::string& bytes)
-{
-    std::wstring text;
-    for (const char byte : bytes) {
-        if (byte == '\0')
-            break;
-        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(byte)));
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -128,11 +119,11 @@ std::optional<std::wstring> TiffBlock::ReadText(const TiffEntry& entry)
     const auto wanted = static_cast<std::size_t>(
         std::min<std::uint64_t>(entry.count - 1, limits::kExifTextCharacters));
     if (entry.count <= kLongestInPlaceText)
-        return TextUpToZero(std::string(entry.valueField.begin(), entry.valueField.begin() + wanted));
+        return WidenUpToZero(std::span(entry.valueField.data(), wanted));
     const std::optional<std::string> bytes = BytesAt(FilePosition(entry.value), wanted);
     if (!bytes)
         return std::nullopt;
-    return TextUpToZero(*bytes);
+    return WidenUpToZero(*bytes);
 }
 
 std::optional<std::string> TiffBlock::BytesAt(std::int64_t position, std::size_t byteCount)

@@ -14,12 +14,9 @@ namespace lumetrak {
 
 namespace {
 
-constexpr std::int64_t kBlock = static_cast<std::int64_t>(limits::kPacketSize);
-constexpr std::int64_t kFirstBlock = 4;
 // Payload bytes of a transport packet that count as video.
 constexpr double kVideoBytesPerPacket = 184.0;
 constexpr std::int64_t kInitialSmallestGap = 500000;  // 90 kHz ticks
-constexpr double kTicksPerSecond = 90000.0;
 
 // What one walk over the GOP counted.
 struct GopCount {
@@ -57,38 +54,30 @@ std::int64_t MeasurementStart(const Clip& clip)
 {
     const PictureMarks& marks = clip.scanner.marks;
     if (!clip.scanner.search.FoundAtP() || marks.lastPictureType != kPPicture)
-        return marks.iPacketIndex * kBlock + kFirstBlock;
+        return marks.iPacketIndex * kPacketBytes + kFirstBlockOffset;
     // Back from the P picture by the size of the GOP measured last, to the GOP it belongs to.
     const BitrateMeasurement& last = clip.bitrate;
     const double gopBytes = std::trunc(last.gopDurationMs * last.videoBitrateKbps * 0.125);
-    const auto gopPackets = static_cast<std::int64_t>(std::trunc(gopBytes / static_cast<double>(kBlock)));
-    return std::max(kFirstBlock, (marks.pPacketIndex - gopPackets) * kBlock + kFirstBlock);
+    const auto gopPackets = static_cast<std::int64_t>(std::trunc(gopBytes / static_cast<double>(kPacketBytes)));
+    return std::max(kFirstBlockOffset, (marks.pPacketIndex - gopPackets) * kPacketBytes + kFirstBlockOffset);
 }
 
 // Looks for the picture's delimiter; false when the walk must end (no start code at all).
 bool CountPicture(const TransportPacket& packet, GopCount& count)
 {
-    const std::size_t end = limits::kPacketSize - 4;
-    for (std::size_t i = packet.PayloadStartWithDts(); i < end; ++i) {
-        if (packet.At(i) != 0 || packet.At(i + 1) != 0 || packet.At(i + 2) != 0 || packet.At(i + 3) != 1)
-            continue;
-        count.anyStartCode = true;
-        if (packet.At(i + 4) != 0x09) {
-            i += 5;
-            continue;
-        }
-        if (packet.At(i + 5) == kIPicture)
-            count.NoteIPicture();
-        return true;
-    }
-    return count.anyStartCode;
+    const auto delimiter = packet.FindPictureDelimiter(count.anyStartCode);
+    if (!delimiter)
+        return count.anyStartCode;
+    if (delimiter->code == kIPicture)
+        count.NoteIPicture();
+    return true;
 }
 
 GopCount CountGop(ClipSession& session, std::int64_t start)
 {
     GopCount count;
     std::array<std::uint8_t, limits::kPacketSize> block{};
-    for (std::int64_t offset = start; offset < session.fileSize && !count.done; offset += kBlock) {
+    for (std::int64_t offset = start; offset < session.fileSize && !count.done; offset += kPacketBytes) {
         // No camera's GOP is this long: the clip is damaged here, and no figure is better than a wrong one.
         if (count.videoPackets > limits::kMaxGopPackets)
             return GopCount{};
@@ -138,7 +127,7 @@ bool MeasureBitrate(Clip& clip)
     if (count.iPictures < 1 || count.pictures < 1)
         return false;
 
-    const double secondsPerPicture = static_cast<double>(count.smallestGap) / kTicksPerSecond;
+    const double secondsPerPicture = static_cast<double>(count.smallestGap) / kPtsTicksPerSecond;
     const float durationMs = std::round(static_cast<float>(count.pictures * secondsPerPicture * 1000.0));
     // Pictures that share one timestamp leave no duration to divide by.
     if (!(durationMs > 0.0f))

@@ -171,24 +171,13 @@ void PacketScanner::ScanPtsAndDts(ScanRun& run)
 {
     if (run.detecting)
         timing.pictureInterval = std::min(timing.pictureInterval, std::fabs(run.t - timing.previousPictureTime));
-    const std::size_t end = packetBuffer.size() - kNextHeader;
-    for (std::size_t i = TransportPacket(packetBuffer).PayloadStartWithDts(); i < end; ++i) {
-        const bool startCode = BufferAt(i) == 0 && BufferAt(i + 1) == 0 && BufferAt(i + 2) == 0 && BufferAt(i + 3) == 1;
-        if (!startCode)
-            continue;
-        run.anyStartCode = true;
-        const std::uint8_t nalHeader = BufferAt(i + 4);
-        const std::uint8_t code = BufferAt(i + 5);
-        if (nalHeader != 0x09) {
-            i += 5;
-            continue;
-        }
-        session_.scanFailed = false;
-        search.parseIndex = static_cast<std::uint32_t>(i + 6);
-        run.result = code;
-        HandlePicture(run, code);
+    const auto delimiter = TransportPacket(packetBuffer).FindPictureDelimiter(run.anyStartCode);
+    if (!delimiter)
         return;
-    }
+    session_.scanFailed = false;
+    search.parseIndex = static_cast<std::uint32_t>(delimiter->codeIndex + 1);
+    run.result = delimiter->code;
+    HandlePicture(run, delimiter->code);
 }
 
 void PacketScanner::HandlePicture(ScanRun& run, std::uint8_t code)

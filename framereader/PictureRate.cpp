@@ -10,8 +10,6 @@ namespace lumetrak {
 
 namespace {
 
-constexpr std::int64_t kBlock = static_cast<std::int64_t>(limits::kPacketSize);
-constexpr std::int64_t kFirstBlock = 4;
 constexpr std::int64_t kPacketsRead = 40000;
 // Enough pictures for every picture type of a GOP to have stood beside another.
 constexpr int kPicturesMeasured = 48;
@@ -37,7 +35,7 @@ std::vector<std::int64_t> FirstPictureTicks(ClipSession& session, int count)
 {
     std::vector<std::int64_t> ticks;
     for (std::int64_t k = 0; k < kPacketsRead && static_cast<int>(ticks.size()) < count; ++k) {
-        const std::int64_t offset = kFirstBlock + k * kBlock;
+        const std::int64_t offset = kFirstBlockOffset + k * kPacketBytes;
         if (offset >= session.fileSize)
             break;
         if (const auto pts = PictureTicksAt(session, offset))
@@ -56,16 +54,16 @@ double MeasurePictureInterval(ClipSession& session)
         if (gap > 0 && (smallestGap == 0 || gap < smallestGap))
             smallestGap = gap;
     }
-    return static_cast<double>(smallestGap) / 90000.0;
+    return static_cast<double>(smallestGap) / kPtsTicksPerSecond;
 }
 
 std::optional<std::int64_t> LastPictureTicks(ClipSession& session)
 {
     std::optional<std::int64_t> latest;
     int pictures = 0;
-    std::int64_t offset = kFirstBlock + std::max<std::int64_t>(0, session.fileSize - kBlock) / kBlock * kBlock;
-    for (std::int64_t read = 0; offset >= kFirstBlock && read < kPacketsRead && pictures < kLastPicturesCompared;
-         ++read, offset -= kBlock) {
+    std::int64_t offset = kFirstBlockOffset + std::max<std::int64_t>(0, session.fileSize - kPacketBytes) / kPacketBytes * kPacketBytes;
+    for (std::int64_t read = 0; offset >= kFirstBlockOffset && read < kPacketsRead && pictures < kLastPicturesCompared;
+         ++read, offset -= kPacketBytes) {
         if (const auto pts = PictureTicksAt(session, offset)) {
             ++pictures;
             latest = std::max(latest.value_or(*pts), *pts);

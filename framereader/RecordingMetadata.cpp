@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/NarrowText.h"
 #include "present/Labels.h"
 #include "present/NumberText.h"
 
@@ -38,13 +39,8 @@ double RoundedRational(const Entry& e)
 
 std::wstring EntryText(const Entry& e)
 {
-    std::wstring text;
-    for (std::uint8_t byte : {e.d1, e.d2, e.d3, e.d4}) {
-        if (byte == 0)
-            break;
-        text.push_back(static_cast<wchar_t>(byte));
-    }
-    return text;
+    const std::uint8_t bytes[] = {e.d1, e.d2, e.d3, e.d4};
+    return WidenUpToZero(bytes);
 }
 
 int WhiteBalanceRow(std::uint8_t code)

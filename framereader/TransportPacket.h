@@ -2,9 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace lumetrak {
+
+// Reading starts behind the first packet's arrival header and goes on in whole packets: block k
+// is read from file offset 192k + 4.
+inline constexpr std::int64_t kPacketBytes = 192;
+inline constexpr std::int64_t kFirstBlockOffset = 4;
+inline constexpr double kPtsTicksPerSecond = 90000.0;
 
 inline constexpr std::uint16_t kVideoPid = 0x1011;
 inline constexpr std::uint16_t kAudioPid = 0x1100;
@@ -15,6 +22,11 @@ inline constexpr std::uint8_t kPPicture = 0x30;
 inline constexpr std::uint8_t kBPicture = 0x50;
 
 enum class TimestampFlags { None, PtsOnly, PtsAndDts };
+
+struct PictureDelimiter {
+    std::size_t codeIndex;  // where the picture-type code stands in the block
+    std::uint8_t code;
+};
 
 // One 192-byte block read from file offset 192k + 4: the 188-byte transport packet of packet k
 // followed by the 4-byte arrival header of packet k + 1. Bytes outside the block read as 0xFF.
@@ -36,10 +48,15 @@ public:
     TimestampFlags Timestamps() const;
     // Presentation timestamp in 90 kHz ticks.
     std::int64_t PtsTicks() const;
-    double PtsSeconds() const { return static_cast<double>(PtsTicks()) / 90000.0; }
+    double PtsSeconds() const { return static_cast<double>(PtsTicks()) / kPtsTicksPerSecond; }
 
     // Where the elementary stream starts in a PES that carries PTS and DTS.
     std::size_t PayloadStartWithDts() const { return 23 + AdaptationLength(); }
+
+    // The access-unit delimiter of a PES that carries PTS and DTS: the start codes 00 00 00 01
+    // from the elementary stream's start up to the next packet's header, other NAL units passed
+    // over. Sets sawStartCode at any start code met.
+    std::optional<PictureDelimiter> FindPictureDelimiter(bool& sawStartCode) const;
 
     std::uint8_t At(std::size_t index) const { return index < block_.size() ? block_[index] : 0xFF; }
 
@@ -57,6 +74,21 @@ inline TimestampFlags TransportPacket::Timestamps() const
     default:
         return TimestampFlags::None;
     }
+}
+
+inline std::optional<PictureDelimiter> TransportPacket::FindPictureDelimiter(bool& sawStartCode) const
+{
+    constexpr std::size_t kNextHeader = 4;
+    const std::size_t end = block_.size() > kNextHeader ? block_.size() - kNextHeader : 0;
+    for (std::size_t i = PayloadStartWithDts(); i < end; ++i) {
+        if (At(i) != 0 || At(i + 1) != 0 || At(i + 2) != 0 || At(i + 3) != 1)
+            continue;
+        sawStartCode = true;
+        if (At(i + 4) == 0x09)
+            return PictureDelimiter{i + 5, At(i + 5)};
+        i += 5;  // behind the NAL header and the byte after it
+    }
+    return std::nullopt;
 }
 
 inline std::int64_t TransportPacket::PtsTicks() const

@@ -13,7 +13,6 @@ namespace lumetrak {
 
 namespace {
 
-constexpr std::int64_t kBehindMagic = 4;
 constexpr std::uint32_t kSmallestFileType = 13;
 constexpr std::uint32_t kLargestFileType = 48;
 constexpr std::int64_t kBoxHeader = 8;
@@ -115,7 +114,7 @@ bool FindExif(Clip& clip, std::uint32_t magic, const LocatorRules& rules)
         SearchTarget(clip, rules, boxStart, boxSize);
     }
     if (!session.formatRecognised)
-        session.MoveReadPosition(kBehindMagic);
+        session.MoveReadPosition(kBehindFileMagic);
     return session.formatRecognised;
 }
 

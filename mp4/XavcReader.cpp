@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Clip.h"
+#include "core/NarrowText.h"
 #include "mp4/FourCc.h"
 #include "present/Labels.h"
 
@@ -49,12 +50,7 @@ std::wstring ModelNameFromTrailer(ClipSession& session)
     std::array<std::uint8_t, kTrailerBytes> bytes{};
     session.clipStream.Seek(session.fileSize - kTrailerDistance);
     session.clipStream.Read(bytes.data(), bytes.size());
-    std::wstring text;
-    for (std::uint8_t byte : bytes) {
-        if (byte == 0)
-            break;
-        text.push_back(static_cast<wchar_t>(byte));
-    }
+    const std::wstring text = WidenUpToZero(bytes);
     const std::size_t key = text.find(labels::kModelNameKey);
     // The key counts only behind the first character, and the name behind its opening quote.
     if (key == std::wstring::npos || key == 0)

@@ -82,20 +82,6 @@ bool HasRealShutter(std::wstring_view model)
 
 // ---- Date line ----
 
-std::optional<int> LeadingDecimal(std::wstring_view text, std::size_t mostDigits)
-{
-    int value = 0;
-    std::size_t digits = 0;
-    while (digits < mostDigits && digits < text.size() && text[digits] >= L'0' && text[digits] <= L'9') {
-        value = value * 10 + (text[digits] - L'0');
-        ++digits;
-    }
-    if (digits == 0) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // BCD digits are read as the decimal figures they stand for.
 std::optional<int> BcdNumber(std::uint32_t bcd, std::size_t mostDigits)
 {

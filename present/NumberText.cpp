@@ -67,4 +67,17 @@ std::wstring UpperHexText(std::uint32_t value)
     return text;
 }
 
+std::optional<int> LeadingDecimal(std::wstring_view text, std::size_t mostDigits)
+{
+    int value = 0;
+    std::size_t digits = 0;
+    while (digits < mostDigits && digits < text.size() && text[digits] >= L'0' && text[digits] <= L'9') {
+        value = value * 10 + (text[digits] - L'0');
+        ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace lumetrak

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Numbers as display text, the same on every machine: no locale, no printf.
 namespace lumetrak {
@@ -19,5 +21,9 @@ std::wstring HexText(std::uint32_t value, int minimumDigits);
 
 // Upper-case hexadecimal without padding: "%X".
 std::wstring UpperHexText(std::uint32_t value);
+
+// The number the text's leading decimal digits make, at most mostDigits of them, as "%4d" reads
+// a date's figures back; nothing when the text does not start with a digit.
+std::optional<int> LeadingDecimal(std::wstring_view text, std::size_t mostDigits);
 
 }  // namespace lumetrak
