@@ -1,0 +1,83 @@
+#pragma once
+
+#include "dialog/DialogBase.h"
+#include "hostsdk/ComPtr.h"
+#include "hostsdk/CriticalSection.h"
+#include "hostsdk/FilterParameter.h"
+#include "hostsdk/PlugInInterfaces.h"
+
+#include <cstdint>
+
+// The filter's settings window: it shows the clip's recording data for the frame under the
+// slider. Built by the settings renderer with the instance that owns it and the host, from
+// which it learns the clip's and the timeline's facts.
+class CVideoFilterDialog : public CDialog {
+public:
+    // Throws when its lock cannot be made (std::bad_alloc when out of memory).
+    CVideoFilterDialog(HostCookie hostCookie, ICtsPlugInRenderer* renderer, IHostServiceProvider* host);
+    ~CVideoFilterDialog() override;
+
+    // Creates the (hidden) window with the bar controls registered.
+    bool Create(HINSTANCE module, HWND owner);
+
+    // The renderer's commit: the dialog's copy of the parameter into the instance. Writes
+    // nothing when the instance's parameter was not reached.
+    void CommitParameter();
+
+protected:
+    bool OnInitDialog() override;
+    void OnDestroy() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    // The host objects the dialog asks, each held with one reference. complete is false when
+    // the host refused one of them: the ones after it were not asked.
+    struct HostServices {
+        ComPtr<IHostSettingsSite> settingsSite;
+        ComPtr<IHostClipInfo> clipInfo;
+        ComPtr<IHostPosition> hostPosition;
+        ComPtr<IHostTimelineAccess> timelineAccess;
+        ComPtr<IHostTimelineFormat> timelineFormat;
+        // Given with the format; held until the dialog goes, never called.
+        ComPtr<IUnknown> formatCompanion;
+        bool complete = false;
+    };
+
+    // What the host says about the clip under the filter and about the timeline.
+    struct ClipFacts {
+        bool hasVideo = false;
+        std::int32_t clipRateNumerator = 0;
+        std::int32_t clipRateDenominator = 0;
+        std::int32_t firstFrame = 0;
+        std::int32_t lastFrame = 0;
+        double clipFrameRate = 0.0;
+        double timelineFrameRate = 0.0;
+        std::int32_t frameWidth = 0;
+        std::int32_t frameHeight = 0;
+    };
+
+    // The instance's parameter word and the dialog's copies of it. Guarded by lock: the host
+    // may commit from another thread.
+    struct ParameterCopy {
+        std::int32_t* parameterTarget = nullptr;
+        std::int32_t savedParameter = 0;
+        std::int32_t editedParameter = 0;
+    };
+
+    bool RequestServices();
+    template <class Service>
+    bool RequestService(const GUID& iid, ComPtr<Service>& service);
+    void ReadHostFacts();
+    void ReachParameter();
+    void TellHostSettingsEnded(std::int32_t accepted);
+
+    const HostCookie hostCookie;
+    // The instance that owns the dialog, and its host.
+    ComPtr<ICtsPlugInRenderer> renderer;
+    ComPtr<IHostServiceProvider> host;
+    HostServices services;
+    CriticalSection lock;
+    ClipFacts clip;
+    ParameterCopy parameter;
+};
