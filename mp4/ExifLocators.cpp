@@ -1,12 +1,13 @@
 #include "mp4/ExifLocators.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/Clip.h"
-#include "core/Limits.h"
 #include "exif/ExifReader.h"
+#include "mp4/BoxWalker.h"
 #include "mp4/FourCc.h"
 
 namespace lumetrak {
@@ -15,9 +16,7 @@ namespace {
 
 constexpr std::uint32_t kSmallestFileType = 13;
 constexpr std::uint32_t kLargestFileType = 48;
-constexpr std::int64_t kBoxHeader = 8;
-constexpr std::int64_t kLargeSizeMark = 1;
-constexpr std::int64_t kUuidBoxHeader = 24;  // size, type and the 16-byte identifier
+constexpr std::int64_t kUuidIdentifierBytes = 16;
 // The block is expected behind a JPEG start (FF D8), the APP1 marker (FF E1) and its length.
 constexpr std::int64_t kBytesBeforeExif = 6;
 constexpr std::uint8_t kApp0Marker = 0xE0;
@@ -29,11 +28,10 @@ struct LocatorRules {
     std::uint32_t target;
     std::int64_t largestTarget;
     std::int64_t searchedBytes;  // 0: as many as the target's size
-    bool narrowLimitToTarget;
 };
 
-constexpr LocatorRules kUserDataRules{false, FourCc("udta"), 0x30000, 0, true};
-constexpr LocatorRules kUuidRules{true, FourCc("CNDM"), 0x200, 256, false};
+constexpr LocatorRules kUserDataRules{false, FourCc("udta"), 0x30000, 0};
+constexpr LocatorRules kUuidRules{true, FourCc("CNDM"), 0x200, 256};
 
 bool IsBrandRead(std::uint32_t brand) { return brand == FourCc("qt  ") || brand == FourCc("mp42"); }
 
@@ -59,60 +57,48 @@ bool ReadBlockAt(Clip& clip, std::int64_t blockStart)
 }
 
 // The target box's content searched for the block. The window of fixed size is searched as far
-// as the file goes; a search as long as the box that would run past the end of the file (a box
-// ending less than a header before it) finds nothing.
-void SearchTarget(Clip& clip, const LocatorRules& rules, std::int64_t boxStart, std::int64_t boxSize)
+// as the file goes. A search as long as the box starts at its content, so it covers the 8 bytes
+// behind the box as well, as the cameras' readers do: a box ending less than a header before the
+// end of the file finds nothing.
+void SearchTarget(Clip& clip, const LocatorRules& rules, const Box& target)
 {
-    const std::int64_t contentStart = boxStart + kBoxHeader;
-    const std::int64_t inFile = clip.session.fileSize - contentStart;
-    const std::int64_t searched = rules.searchedBytes != 0 ? std::min(rules.searchedBytes, inFile) : boxSize;
+    const std::int64_t inFile = clip.session.fileSize - target.contentStart;
+    const std::int64_t searched = rules.searchedBytes != 0 ? std::min(rules.searchedBytes, inFile) : target.Size();
     if (searched <= 0 || searched > inFile)
         return;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(searched));
-    clip.session.clipStream.Seek(contentStart);
+    clip.session.clipStream.Seek(target.contentStart);
     clip.session.clipStream.Read(bytes.data(), bytes.size());
     const std::size_t signature = ExifSignatureAt(bytes);
     if (signature != 0)
-        ReadBlockAt(clip, contentStart + static_cast<std::int64_t>(signature) - kBytesBeforeExif);
+        ReadBlockAt(clip, target.contentStart + static_cast<std::int64_t>(signature) - kBytesBeforeExif);
+}
+
+// The top-level boxes behind the 'ftyp' box, going down into the movie box (and the 'uuid'
+// boxes, where the rules say so) as soon as one is met, up to the first box of the target type.
+std::optional<Box> FindTarget(ClipStream& stream, std::uint32_t fileTypeSize, std::int64_t fileSize,
+                              const LocatorRules& rules)
+{
+    BoxWalker walker(stream, fileTypeSize, fileSize);
+    while (const std::optional<Box> box = walker.Next()) {
+        if (box->type == FourCc("moov"))
+            walker = BoxWalker::ChildrenOf(stream, *box);
+        else if (rules.descendIntoUuid && box->type == FourCc("uuid"))
+            walker = BoxWalker::ChildrenOf(stream, *box, kUuidIdentifierBytes);
+        else if (box->type == rules.target)
+            return box;
+    }
+    return std::nullopt;
 }
 
 bool FindExif(Clip& clip, std::uint32_t magic, const LocatorRules& rules)
 {
     ClipSession& session = clip.session;
-    ClipStream& stream = session.clipStream;
-    if (magic < kSmallestFileType || magic > kLargestFileType || !IsBrandRead(stream.ReadU32BE()))
+    if (magic < kSmallestFileType || magic > kLargestFileType || !IsBrandRead(session.clipStream.ReadU32BE()))
         return session.formatRecognised;
-
-    std::int64_t limit = session.fileSize;
-    std::int64_t boxStart = 0;
-    std::int64_t boxSize = magic;
-    bool done = false;
-    for (int boxes = 0; boxes < limits::kMaxMp4Boxes && !done && stream.Position() + boxSize < limit; ++boxes) {
-        boxStart += boxSize;
-        stream.Seek(boxStart);
-        boxSize = stream.ReadU32BE();
-        const std::uint32_t type = stream.ReadU32BE();
-        // A media box of 4 GiB or more gives its size in 64 bits behind its type.
-        if (boxSize == kLargeSizeMark)
-            boxSize = static_cast<std::int64_t>(stream.ReadU64BE() & 0x7FFFFFFFFFFFFFFF);
-        const bool descend = type == FourCc("moov") || (rules.descendIntoUuid && type == FourCc("uuid"));
-        // A box smaller than its header would hold the walk in one place.
-        if (boxSize < kBoxHeader)
-            break;
-        if (descend) {
-            limit = std::min(limit, boxStart + boxSize);
-            boxSize = type == FourCc("uuid") ? kUuidBoxHeader : kBoxHeader;
-            continue;
-        }
-        if (type != rules.target)
-            continue;
-        done = true;
-        if (boxSize > rules.largestTarget)
-            return session.formatRecognised;
-        if (rules.narrowLimitToTarget)
-            limit = std::min(limit, boxStart + boxSize);
-        SearchTarget(clip, rules, boxStart, boxSize);
-    }
+    const std::optional<Box> target = FindTarget(session.clipStream, magic, session.fileSize, rules);
+    if (target && target->Size() <= rules.largestTarget)
+        SearchTarget(clip, rules, *target);
     if (!session.formatRecognised)
         session.MoveReadPosition(kBehindFileMagic);
     return session.formatRecognised;

@@ -1,10 +1,12 @@
 #include "mp4/XavcReader.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "core/Clip.h"
 #include "core/NarrowText.h"
+#include "mp4/BoxWalker.h"
 #include "mp4/FourCc.h"
 #include "present/Labels.h"
 
@@ -13,35 +15,30 @@ namespace lumetrak {
 namespace {
 
 constexpr std::int64_t kMdatOffset = 176;
-constexpr std::uint32_t kLargeSizeMark = 1;
+constexpr std::int64_t kLargeBoxHeader = 16;
+// Version and flags, the constant sample size and the sample count.
+constexpr std::int64_t kSizesWithoutTable = 12;
 // The camera's closing XML: the last 144 bytes of the file but its very last one.
 constexpr std::int64_t kTrailerDistance = 144;
 constexpr std::size_t kTrailerBytes = 143;
 constexpr std::size_t kShortestModelName = 5;
 
-// Walks the clip's boxes along the camera's fixed path: children are skipped by their size
-// without looking at their type, and only the boxes on the path are checked.
-class BoxPath {
-public:
-    explicit BoxPath(ClipStream& stream) : stream_(stream) {}
+// The camera writes its boxes in a fixed order: each box on the path is the child at a known
+// place, whatever the types of the children before it.
+std::optional<Box> ChildAt(ClipStream& stream, const Box& parent, int skipped, std::uint32_t type)
+{
+    const std::optional<Box> box = BoxWalker::ChildrenOf(stream, parent).After(skipped);
+    if (!box || box->type != type)
+        return std::nullopt;
+    return box;
+}
 
-    // From the first child of a box, skips the given number of children and reads the type of
-    // the next one; the stream then stands on that box's first child.
-    bool ChildIs(int skippedChildren, std::uint32_t type)
-    {
-        for (int i = 1; i < skippedChildren; ++i)
-            Forward(static_cast<std::int64_t>(stream_.ReadU32BE()) - 4);
-        Forward(stream_.ReadU32BE());
-        return TypeIs(type);
-    }
-
-    bool TypeIs(std::uint32_t type) { return stream_.ReadU32BE() == type; }
-    void Forward(std::int64_t bytes) { stream_.Seek(stream_.Position() + bytes); }
-    bool Inside(std::int64_t fileSize) const { return stream_.Position() >= 0 && stream_.Position() < fileSize; }
-
-private:
-    ClipStream& stream_;
-};
+std::optional<Box> SampleTable(ClipStream& stream, const Box& track, int childrenBeforeMedia)
+{
+    const std::optional<Box> media = ChildAt(stream, track, childrenBeforeMedia, FourCc("mdia"));
+    const std::optional<Box> information = media ? ChildAt(stream, *media, 2, FourCc("minf")) : std::nullopt;
+    return information ? ChildAt(stream, *information, 2, FourCc("stbl")) : std::nullopt;
+}
 
 std::wstring ModelNameFromTrailer(ClipSession& session)
 {
@@ -63,81 +60,62 @@ std::wstring ModelNameFromTrailer(ClipSession& session)
 }
 
 // The video track: its sample count and where its sample sizes are.
-bool ReadVideoTrack(ClipSession& session, BoxPath& path, XavcTables& tables)
+bool ReadVideoTrack(ClipStream& stream, const Box& track, XavcTables& tables)
 {
-    if (!path.ChildIs(2, FourCc("mdia")) || !path.ChildIs(2, FourCc("minf")) || !path.ChildIs(2, FourCc("stbl")))
+    const std::optional<Box> table = SampleTable(stream, track, 2);
+    const std::optional<Box> sizes = table ? ChildAt(stream, *table, 4, FourCc("stsz")) : std::nullopt;
+    if (!sizes)
         return false;
-    if (!path.ChildIs(4, FourCc("stsz")))
-        return false;
-    path.Forward(8);
-    tables.xavcFrameCount = session.clipStream.ReadU32BE();
-    tables.xavcVideoSizeTable = session.clipStream.Position();
+    stream.Seek(sizes->contentStart + 8);
+    tables.xavcFrameCount = stream.ReadU32BE();
+    tables.xavcVideoSizeTable = stream.Position();
     return true;
 }
 
 // The metadata track: records per chunk, the record size, and where the chunk offsets are.
-bool ReadMetadataTrack(ClipSession& session, BoxPath& path, XavcTables& tables)
+bool ReadMetadataTrack(ClipStream& stream, const Box& track, XavcTables& tables)
 {
-    ClipStream& stream = session.clipStream;
-    if (!path.ChildIs(3, FourCc("mdia")) || !path.ChildIs(2, FourCc("minf")) || !path.ChildIs(2, FourCc("stbl")))
+    const std::optional<Box> table = SampleTable(stream, track, 3);
+    if (!table)
         return false;
-    for (int i = 0; i < 2; ++i)
-        path.Forward(static_cast<std::int64_t>(stream.ReadU32BE()) - 4);
-    const std::int64_t stscStart = stream.Position();
-    const std::uint32_t stscSize = stream.ReadU32BE();
-    if (!path.TypeIs(FourCc("stsc")))
+    BoxWalker children = BoxWalker::ChildrenOf(stream, *table);
+    const std::optional<Box> sampleToChunk = children.After(2);
+    const std::optional<Box> sizes = children.Next();
+    const std::optional<Box> chunkOffsets = children.Next();
+    if (!sampleToChunk || sampleToChunk->type != FourCc("stsc") || !sizes || sizes->type != FourCc("stsz") ||
+        !chunkOffsets || chunkOffsets->type != FourCc("stco"))
         return false;
-    path.Forward(8);
-    stream.ReadU32BE();
+    // Records of one constant size: the size box holds no table of sizes.
+    if (sizes->end - sizes->contentStart != kSizesWithoutTable)
+        return false;
+    stream.Seek(sampleToChunk->contentStart + 12);
     tables.xavcSamplesPerChunk = stream.ReadU32BE();
-
-    stream.Seek(stscStart + stscSize);
-    stream.ReadU32BE();
-    if (!path.TypeIs(FourCc("stsz")))
-        return false;
-    path.Forward(4);
+    stream.Seek(sizes->contentStart + 4);
     tables.xavcRecordSize = stream.ReadU32BE();
-    stream.ReadU32BE();
-    stream.ReadU32BE();
-    // A constant record size leaves no table: the chunk offsets follow right behind.
-    if (!path.TypeIs(FourCc("stco")))
-        return false;
-    path.Forward(4);
+    stream.Seek(chunkOffsets->contentStart + 4);
     tables.xavcChunkCount = stream.ReadU32BE();
     tables.xavcChunkOffsetTable = stream.Position();
     return true;
 }
 
+// The media box stands at a fixed offset with a 64-bit size (the clips reach 4 GiB and more);
+// the movie box follows it: the movie header, the video track, the audio track and the metadata
+// track.
 bool ReadMovie(ClipSession& session, XavcTables& tables)
 {
     ClipStream& stream = session.clipStream;
-    BoxPath path(stream);
-    session.MoveReadPosition(kMdatOffset);
-    if (stream.ReadU32BE() != kLargeSizeMark || !path.TypeIs(FourCc("mdat")))
+    BoxWalker topLevel(stream, kMdatOffset, session.fileSize);
+    const std::optional<Box> media = topLevel.Next();
+    if (!media || media->type != FourCc("mdat") || media->contentStart - media->start != kLargeBoxHeader)
         return false;
-    // All 64 bits of the size: clips of 4 GiB and more put their movie box beyond 32 bits.
-    const std::uint64_t mdatSize = stream.ReadU64BE();
-    if (mdatSize >= static_cast<std::uint64_t>(session.fileSize))
+    const std::optional<Box> movie = topLevel.Next();
+    if (!movie || movie->type != FourCc("moov"))
         return false;
-    const std::int64_t moov = kMdatOffset + static_cast<std::int64_t>(mdatSize);
-    if (moov >= session.fileSize)
-        return false;
-    session.MoveReadPosition(moov);
-    stream.ReadU32BE();
-    if (!path.TypeIs(FourCc("moov")))
-        return false;
-
-    session.readPosition += 8 + stream.ReadU32BE();
-    stream.Seek(session.readPosition);
-    session.readPosition += stream.ReadU32BE();
-    if (!path.TypeIs(FourCc("trak")) || !ReadVideoTrack(session, path, tables))
-        return false;
-
-    session.MoveReadPosition(session.readPosition);
-    session.readPosition += stream.ReadU32BE();
-    stream.Seek(session.readPosition);
-    stream.ReadU32BE();
-    return path.TypeIs(FourCc("trak")) && path.Inside(session.fileSize) && ReadMetadataTrack(session, path, tables);
+    BoxWalker tracks = BoxWalker::ChildrenOf(stream, *movie);
+    const std::optional<Box> video = tracks.After(1);
+    const std::optional<Box> metadata = tracks.After(1);
+    return video && video->type == FourCc("trak") && ReadVideoTrack(stream, *video, tables) && metadata &&
+           metadata->type == FourCc("trak") && ReadMetadataTrack(stream, *metadata, tables);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "mp4/BoxWalker.h"
+
+#include <algorithm>
+
+#include "core/Limits.h"
+
+namespace lumetrak {
+
+namespace {
+
+constexpr std::int64_t kHeader = 8;
+constexpr std::int64_t kLargeHeader = 16;
+constexpr std::uint32_t kLargeSizeMark = 1;
+constexpr std::uint32_t kSizeToEndMark = 0;
+
+}  // namespace
+
+BoxWalker::BoxWalker(ClipStream& stream, std::int64_t from, std::int64_t to)
+    : stream_(&stream), next_(from), end_(std::max(from, to))
+{
+}
+
+BoxWalker BoxWalker::ChildrenOf(ClipStream& stream, const Box& parent, std::int64_t identifierBytes)
+{
+    const std::int64_t room = parent.end - parent.contentStart;
+    return BoxWalker(stream, parent.contentStart + std::clamp<std::int64_t>(identifierBytes, 0, room), parent.end);
+}
+
+std::optional<Box> BoxWalker::Next()
+{
+    if (walked_ >= limits::kMaxMp4Boxes || end_ - next_ < kHeader)
+        return std::nullopt;
+    ++walked_;
+    Box box;
+    box.start = next_;
+    stream_->Seek(box.start);
+    const std::uint32_t size32 = stream_->ReadU32BE();
+    box.type = stream_->ReadU32BE();
+    const auto room = static_cast<std::uint64_t>(end_ - box.start);
+    std::uint64_t size = size32;
+    std::int64_t header = kHeader;
+    if (size32 == kLargeSizeMark) {
+        if (room < kLargeHeader)
+            return std::nullopt;
+        size = stream_->ReadU64BE();
+        header = kLargeHeader;
+    } else if (size32 == kSizeToEndMark) {
+        size = room;
+    }
+    if (size < static_cast<std::uint64_t>(header) || size > room) {
+        next_ = end_;
+        return std::nullopt;
+    }
+    box.contentStart = box.start + header;
+    box.end = box.start + static_cast<std::int64_t>(size);
+    next_ = box.end;
+    return box;
+}
+
+std::optional<Box> BoxWalker::Find(std::uint32_t type)
+{
+    while (const std::optional<Box> box = Next()) {
+        if (box->type == type)
+            return box;
+    }
+    return std::nullopt;
+}
+
+std::optional<Box> BoxWalker::After(int skipped)
+{
+    for (int i = 0; i < skipped; ++i) {
+        if (!Next())
+            return std::nullopt;
+    }
+    return Next();
+}
+
+}  // namespace lumetrak
