@@ -58,10 +58,10 @@ void SliderRefreshAtRandomFrames(benchmark::State& state)
     std::uniform_int_distribution<std::int32_t> frames(0, kFrames - 1);
     std::int64_t bytesRead = 0;
     for (auto _ : state) {
-        const std::int64_t before = under.clip.session.readPosition;
+        const std::int64_t before = under.clip.session.reader.Position();
         if (under.ShowFrame(frames(random)))
             lumetrak::ComposeDisplay(under.clip.record, display);
-        bytesRead += std::abs(under.clip.session.readPosition - before);
+        bytesRead += std::abs(under.clip.session.reader.Position() - before);
     }
     state.counters["MB moved per refresh"] =
         benchmark::Counter(static_cast<double>(bytesRead) / 1e6 / static_cast<double>(state.iterations()));

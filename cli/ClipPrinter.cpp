@@ -147,7 +147,7 @@ void ClipPrinter::LearnClipTiming()
     if (clip_.IsStill())
         return;
     if (clip_.record.isXavc) {
-        const double trackRate = FirstTrackFrameRate(clip_.session.clipStream, clip_.session.fileSize);
+        const double trackRate = FirstTrackFrameRate(clip_.session.reader, clip_.session.reader.Size());
         clip_.clipFrameRate = options_.rate.value_or(trackRate > 0.0 ? trackRate : kDefaultFrameRate);
         if (clip_.xavc.xavcFrameCount > 0)
             lastFrame_ = static_cast<std::int32_t>(std::min<std::uint32_t>(clip_.xavc.xavcFrameCount - 1, INT32_MAX));

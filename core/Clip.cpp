@@ -19,6 +19,8 @@ constexpr std::uint32_t kFtypBox28 = 0x0000001C;
 constexpr std::uint32_t kFtypBox24 = 0x00000018;
 constexpr std::uint32_t kFtyp = 0x66747970;  // "ftyp"
 constexpr std::uint32_t kXavcBrand = 0x58415643;  // "XAVC"
+// A file too short for its first four bytes has no magic any reader knows.
+constexpr std::uint32_t kMissingWord = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -28,19 +30,17 @@ bool Clip::OpenClip()
         return DetectFormat();
     if (session.scanFailed)
         return false;
-    if (record.exifFound || record.exifFromContainer || session.streamOpen)
+    if (record.exifFound || record.exifFromContainer || session.reader.IsOpen())
         return true;
     return Reopen();
 }
 
 bool Clip::Reopen()
 {
-    if (!session.OpenFile()) {
-        session.refusal = ClipRefusal::CannotOpen;
-        return false;
-    }
-    session.fileSize = session.clipStream.Size();
-    return true;
+    if (session.reader.Open())
+        return true;
+    session.refusal = ClipRefusal::CannotOpen;
+    return false;
 }
 
 bool Clip::DetectFormat()
@@ -61,13 +61,12 @@ bool Clip::DetectFormat()
     scanner.ResetForDetection();
     record.recYear = 0;
     record.cameraFlags = 0;
-    if (session.fileSize == 0) {
+    if (session.reader.Size() == 0) {
         session.refusal = ClipRefusal::Empty;
         return false;
     }
-    session.MoveReadPosition(0);
-    const std::uint32_t magic = session.clipStream.ReadU32BE();
-    session.readPosition = kBehindFileMagic;
+    session.reader.Seek(0);
+    const std::uint32_t magic = session.reader.ReadU32BE().value_or(kMissingWord);
     if (DispatchByMagic(magic))
         return session.formatRecognised;
     if (DetectTransportStream(session, scanner))
@@ -82,8 +81,8 @@ bool Clip::DetectFormat()
 
 bool Clip::StartsWithFileTypeBox()
 {
-    session.clipStream.Seek(kBehindFileMagic);
-    return session.clipStream.ReadU32BE() == kFtyp;
+    session.reader.Seek(kBehindFileMagic);
+    return session.reader.ReadU32BE() == kFtyp;
 }
 
 // Hands the file to the reader its first bytes name. True when that reader had the last word:
@@ -95,23 +94,23 @@ bool Clip::DispatchByMagic(std::uint32_t magic)
             return true;
         ReturnBehindMagic();
     }
-    if (magic == kFtypBox28 && session.clipStream.ReadU32BE() == kFtyp && session.clipStream.ReadU32BE() == kXavcBrand) {
+    if (magic == kFtypBox28 && session.reader.ReadU32BE() == kFtyp && session.reader.ReadU32BE() == kXavcBrand) {
         ReadXavcTables(*this);
         if (!session.formatRecognised)
             session.refusal = ClipRefusal::NotXavc;
         return true;
     }
     ReturnBehindMagic();
-    if (magic == kFtypBox24 && session.clipStream.ReadU32BE() == kFtyp && FindExifInUserData(*this, magic))
+    if (magic == kFtypBox24 && session.reader.ReadU32BE() == kFtyp && FindExifInUserData(*this, magic))
         return true;
     ReturnBehindMagic();
-    if (magic == kFtypBox28 && session.clipStream.ReadU32BE() == kFtyp && FindExifInUuid(*this, magic))
+    if (magic == kFtypBox28 && session.reader.ReadU32BE() == kFtyp && FindExifInUuid(*this, magic))
         return true;
     ReturnBehindMagic();
     return false;
 }
 
-void Clip::ReturnBehindMagic() { session.MoveReadPosition(kBehindFileMagic); }
+void Clip::ReturnBehindMagic() { session.reader.Seek(kBehindFileMagic); }
 
 bool Clip::SeekToFrame(std::int32_t frame)
 {
@@ -124,7 +123,7 @@ void Clip::DecodeRecordingMetadata()
 {
     record.ResetForFrame();
     if (record.isXavc) {
-        DecodeXavcFrameRecord(session.clipStream, xavc, record);
+        DecodeXavcFrameRecord(session.reader, xavc, record);
         return;
     }
     lumetrak::DecodeRecordingMetadata(scanner, record);
@@ -132,7 +131,7 @@ void Clip::DecodeRecordingMetadata()
 
 void Clip::EndRefresh()
 {
-    session.CloseFile();
+    session.reader.Close();
     scanner.FreePacketBuffer();
 }
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/ClipStream.h"
+#include "core/ByteReader.h"
 
 namespace lumetrak {
 
@@ -25,25 +25,11 @@ enum class ClipRefusal {
     JpegWithoutExif,  // a JPEG file without an Exif block that holds a recording date
 };
 
-// The open clip file, its size and the read position every sequential reader keeps in step
-// with the file, and the flags that say what the file was recognised as.
+// The clip file read through one cursor, and the flags that say what the file was recognised as.
 struct ClipSession {
-    explicit ClipSession(ClipSource& source) : clipStream(source) {}
+    explicit ClipSession(ClipSource& source) : reader(source) {}
 
-    // Opens (or reopens) the file; the caller closes it at the end of each refresh.
-    bool OpenFile();
-    void CloseFile();
-
-    // Reads count bytes at readPosition (0xFF past the end) and moves readPosition on by count.
-    std::size_t ReadNext(std::uint8_t* destination, std::size_t count);
-    void MoveReadPosition(std::int64_t position);
-    bool AtEnd() const { return readPosition >= fileSize; }
-
-    ClipStream clipStream;
-    // Positions are 64-bit so that clips of any size read correctly.
-    std::int64_t fileSize = 0;
-    std::int64_t readPosition = 0;
-    bool streamOpen = false;
+    ByteReader reader;
     bool formatRecognised = false;
     bool scanFailed = false;
     bool hasVideo = true;

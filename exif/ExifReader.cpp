@@ -52,7 +52,7 @@ private:
 std::uint16_t ReadJpegNumber(ClipSession& session)
 {
     std::uint8_t bytes[2];
-    session.ReadNext(bytes, sizeof bytes);
+    session.reader.Read(bytes, sizeof bytes);
     return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
@@ -61,18 +61,18 @@ std::uint16_t ReadJpegNumber(ClipSession& session)
 // no usable Exif block.
 std::optional<std::int64_t> FindApp1Segment(ClipSession& session, bool app0First)
 {
-    std::int64_t segment = session.readPosition;
-    session.MoveReadPosition(segment);
+    std::int64_t segment = session.reader.Position();
+    session.reader.Seek(segment);
     std::uint16_t length = ReadJpegNumber(session);
     if (app0First) {
         const std::int64_t nextMarker = segment + length;
-        session.MoveReadPosition(nextMarker);
+        session.reader.Seek(nextMarker);
         if (ReadJpegNumber(session) != kApp1Marker)
             return std::nullopt;
         segment = nextMarker + kLengthBytes;
         length = ReadJpegNumber(session);
     }
-    if (length <= kLongestSegmentWithoutTiff || segment + length > session.fileSize)
+    if (length <= kLongestSegmentWithoutTiff || segment + length > session.reader.Size())
         return std::nullopt;
     return segment;
 }
@@ -81,12 +81,12 @@ std::optional<std::int64_t> FindApp1Segment(ClipSession& session, bool app0First
 std::optional<TiffHeader> ReadTiffHeader(ClipSession& session, std::int64_t segment)
 {
     std::array<std::uint8_t, kExifSignature.size()> signature{};
-    session.MoveReadPosition(segment + kLengthBytes);
-    session.ReadNext(signature.data(), signature.size());
+    session.reader.Seek(segment + kLengthBytes);
+    session.reader.Read(signature.data(), signature.size());
     if (signature != kExifSignature)
         return std::nullopt;
     TiffHeader header;
-    header.position = session.readPosition;
+    header.position = session.reader.Position();
     const std::uint16_t mark = ReadJpegNumber(session);
     if (mark != kLittleEndianMark && mark != kBigEndianMark)
         return std::nullopt;
@@ -169,7 +169,7 @@ void Refuse(Clip& clip)
     ClearStillTexts(clip.record);
     clip.record.exifFound = false;
     clip.session.formatRecognised = false;
-    clip.session.MoveReadPosition(kBehindFileMagic);
+    clip.session.reader.Seek(kBehindFileMagic);
 }
 
 }  // namespace

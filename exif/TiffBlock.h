@@ -64,7 +64,7 @@ public:
     }
 
     // Moves readPosition and the stream to the offset.
-    void MoveTo(std::uint32_t offset) { session_.MoveReadPosition(FilePosition(offset)); }
+    void MoveTo(std::uint32_t offset) { session_.reader.Seek(FilePosition(offset)); }
 
     // 16 and 32 bits at readPosition in the file's byte order. Bytes past the end of the file
     // read as 0xFF in a big-endian block; a little-endian read that finds no byte at all gives 0.
@@ -93,7 +93,7 @@ public:
     std::uint16_t VisitIfdAt(std::int64_t position, std::int64_t end, const std::function<void(const TiffEntry&)>& visit);
     std::uint16_t VisitIfd(std::uint32_t offset, const std::function<void(const TiffEntry&)>& visit)
     {
-        return VisitIfdAt(FilePosition(offset), session_.fileSize, visit);
+        return VisitIfdAt(FilePosition(offset), session_.reader.Size(), visit);
     }
 
 private:

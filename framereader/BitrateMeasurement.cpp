@@ -77,12 +77,12 @@ GopCount CountGop(ClipSession& session, std::int64_t start)
 {
     GopCount count;
     std::array<std::uint8_t, limits::kPacketSize> block{};
-    for (std::int64_t offset = start; offset < session.fileSize && !count.done; offset += kPacketBytes) {
+    for (std::int64_t offset = start; offset < session.reader.Size() && !count.done; offset += kPacketBytes) {
         // No camera's GOP is this long: the clip is damaged here, and no figure is better than a wrong one.
         if (count.videoPackets > limits::kMaxGopPackets)
             return GopCount{};
-        session.clipStream.Seek(offset);
-        session.clipStream.Read(block.data(), block.size());
+        session.reader.Seek(offset);
+        session.reader.Read(block.data(), block.size());
         const TransportPacket packet(block);
         if (!packet.HasSync())
             break;
@@ -120,7 +120,7 @@ bool MeasureBitrate(Clip& clip)
         return MeasureXavcBitrate(clip);
     const std::int64_t start = MeasurementStart(clip);
     clip.bitrate = BitrateMeasurement{};
-    ClipStream& stream = clip.session.clipStream;
+    ByteReader& stream = clip.session.reader;
     const std::int64_t resumeAt = stream.Position();
     const GopCount count = CountGop(clip.session, start);
     stream.Seek(resumeAt);
@@ -154,14 +154,14 @@ bool MeasureXavcBitrate(Clip& clip)
     const std::int64_t picturesPerGop =
         std::min<std::int64_t>(tables.xavcSamplesPerChunk, std::int64_t{tables.xavcFrameCount} - firstOfGop);
     const std::int64_t tableStart = tables.xavcVideoSizeTable + 4 * firstOfGop;
+    ByteReader& stream = clip.session.reader;
     // Sizes the file does not hold are not summed as if they were there.
-    if (tableStart < 0 || tableStart + 4 * picturesPerGop > clip.session.fileSize)
+    if (!stream.Holds(tableStart, static_cast<std::uint64_t>(4 * picturesPerGop)))
         return false;
-    ClipStream& stream = clip.session.clipStream;
     stream.Seek(tableStart);
     double bytes = 0.0;
     for (std::int64_t i = 0; i < picturesPerGop; ++i)
-        bytes += stream.ReadU32BE();
+        bytes += stream.ReadU32BE().value_or(0);
     const double seconds = static_cast<double>(picturesPerGop) / clip.clipFrameRate;
     clip.bitrate.videoBitrateKbps = bytes * 8.0 / (seconds * 1000.0);
     clip.bitrate.gopPictureCount = static_cast<std::int32_t>(std::min<std::int64_t>(picturesPerGop, INT32_MAX));

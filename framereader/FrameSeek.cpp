@@ -52,7 +52,7 @@ void FrameSeek::ChooseToleranceAndMargin(double clipFrameRate)
     // clip: room for the last I picture of the clip to lie behind a landing, and close enough to
     // the last frame. P pictures come every few pictures: half of that is room enough for them,
     // and leaves room for the estimate's error.
-    const std::int64_t clipPackets = session_.fileSize / kPacketBytes;
+    const std::int64_t clipPackets = session_.reader.Size() / kPacketBytes;
     if (clipPackets <= endMarginPackets) {
         const bool seeksPPictures = endMarginPackets == kMarginMetadataAtP;
         const double pictures = seeksPPictures ? picturesInTolerance / 2.0 : picturesInTolerance;
@@ -85,21 +85,21 @@ bool FrameSeek::JumpByEstimate()
 {
     jumpedForward = true;
     if (targetTime <= 0) {
-        session_.MoveReadPosition(kFirstBlockOffset);
+        session_.reader.Seek(kFirstBlockOffset);
         return true;
     }
-    const std::int64_t filePackets = session_.fileSize / kPacketBytes + 1;
+    const std::int64_t filePackets = session_.reader.Size() / kPacketBytes + 1;
     const double picturesToGo = timeToTarget / SeekInterval();
     const std::int64_t jumpPackets = ClampedPackets(picturesToGo * scanner_.timing.packetsPerPicture, filePackets);
     const std::int64_t jump = jumpPackets * kPacketBytes;
     if (jump < 0)
         jumpedForward = false;
 
-    const std::int64_t room = session_.fileSize - endMarginPackets * kPacketBytes - session_.readPosition;
-    std::int64_t position = room < jump ? session_.readPosition + room / kPacketBytes * kPacketBytes : session_.readPosition + jump;
+    const std::int64_t room = session_.reader.Size() - endMarginPackets * kPacketBytes - session_.reader.Position();
+    std::int64_t position = room < jump ? session_.reader.Position() + room / kPacketBytes * kPacketBytes : session_.reader.Position() + jump;
     if (position - kFirstBlockOffset <= 0)
         position = kEarliestJumpTarget;
-    session_.MoveReadPosition(position);
+    session_.reader.Seek(position);
     return true;
 }
 
@@ -116,7 +116,7 @@ bool FrameSeek::RefineSeek(std::uint8_t pictureType, double pictureTime, double&
     std::uint32_t& estimate = scanner_.timing.packetsPerPicture;
     const float corrected = std::trunc(static_cast<float>(estimate) * factor);
     // An estimate of 0 would freeze every later jump; one beyond the clip means nothing.
-    const auto clipPackets = static_cast<float>(session_.fileSize / kPacketBytes + 1);
+    const auto clipPackets = static_cast<float>(session_.reader.Size() / kPacketBytes + 1);
     estimate = static_cast<std::uint32_t>(std::clamp(corrected, 1.0f, std::min(clipPackets, 4.0e9f)));
 
     previousDifference = difference;

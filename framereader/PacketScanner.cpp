@@ -87,18 +87,18 @@ void PacketScanner::RestoreBlockSize()
 
 bool PacketScanner::ReadBlock()
 {
-    session_.ReadNext(packetBuffer.data(), packetBuffer.size());
+    session_.reader.Read(packetBuffer.data(), packetBuffer.size());
     return TransportPacket(packetBuffer).HasSync();
 }
 
 std::int64_t PacketScanner::BlockIndexOfLastRead() const
 {
-    return (session_.readPosition - static_cast<std::int64_t>(kBlock)) / static_cast<std::int64_t>(kBlock);
+    return (session_.reader.Position() - static_cast<std::int64_t>(kBlock)) / static_cast<std::int64_t>(kBlock);
 }
 
 bool PacketScanner::SkipPackets(std::int64_t count)
 {
-    session_.MoveReadPosition(session_.readPosition + count * static_cast<std::int64_t>(kBlock));
+    session_.reader.Seek(session_.reader.Position() + count * static_cast<std::int64_t>(kBlock));
     return true;
 }
 
@@ -111,7 +111,7 @@ std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* 
     run.refiner = refiner;
     run.detecting = !session_.formatRecognised;
 
-    while (!session_.AtEnd() && !run.stop) {
+    while (!session_.reader.AtEnd() && !run.stop) {
         if (!ReadBlock()) {
             session_.formatRecognised = false;
             session_.scanFailed = true;
@@ -319,7 +319,7 @@ std::uint32_t PacketScanner::NextVideoContinuation()
 {
     search.parseIndex = 0;
     RestoreBlockSize();
-    while (!session_.AtEnd()) {
+    while (!session_.reader.AtEnd()) {
         if (!ReadBlock()) {
             session_.formatRecognised = false;
             break;
@@ -334,15 +334,15 @@ std::uint32_t PacketScanner::NextVideoContinuation()
 
 std::size_t PacketScanner::AppendContinuation(std::size_t bytesNeeded)
 {
-    if (session_.readPosition + static_cast<std::int64_t>(kBlock) > session_.fileSize ||
+    if (session_.reader.Position() + static_cast<std::int64_t>(kBlock) > session_.reader.Size() ||
         packetBuffer.size() >= limits::kMaxPacketBufferBytes)
         return 0;
     bytesNeeded = std::min(bytesNeeded, limits::kMaxContinuationBytes);
     std::array<std::uint8_t, kBlock> block{};
     std::size_t appended = 0;
-    for (int blocks = 0; blocks < limits::kContinuationBlocks && !session_.AtEnd() && appended < bytesNeeded;
+    for (int blocks = 0; blocks < limits::kContinuationBlocks && !session_.reader.AtEnd() && appended < bytesNeeded;
          ++blocks) {
-        session_.ReadNext(block.data(), block.size());
+        session_.reader.Read(block.data(), block.size());
         const TransportPacket packet(block);
         if (!packet.HasSync())
             break;

@@ -21,8 +21,8 @@ constexpr int kLastPicturesCompared = 16;
 std::optional<std::int64_t> PictureTicksAt(ClipSession& session, std::int64_t offset)
 {
     std::array<std::uint8_t, limits::kPacketSize> block{};
-    session.clipStream.Seek(offset);
-    session.clipStream.Read(block.data(), block.size());
+    session.reader.Seek(offset);
+    session.reader.Read(block.data(), block.size());
     const TransportPacket packet(block);
     if (!packet.HasSync() || !packet.IsVideoPesStart() || packet.Timestamps() == TimestampFlags::None)
         return std::nullopt;
@@ -33,15 +33,16 @@ std::optional<std::int64_t> PictureTicksAt(ClipSession& session, std::int64_t of
 
 std::vector<std::int64_t> FirstPictureTicks(ClipSession& session, int count)
 {
+    const std::int64_t resumeAt = session.reader.Position();
     std::vector<std::int64_t> ticks;
     for (std::int64_t k = 0; k < kPacketsRead && static_cast<int>(ticks.size()) < count; ++k) {
         const std::int64_t offset = kFirstBlockOffset + k * kPacketBytes;
-        if (offset >= session.fileSize)
+        if (offset >= session.reader.Size())
             break;
         if (const auto pts = PictureTicksAt(session, offset))
             ticks.push_back(*pts);
     }
-    session.clipStream.Seek(session.readPosition);
+    session.reader.Seek(resumeAt);
     return ticks;
 }
 
@@ -59,9 +60,10 @@ double MeasurePictureInterval(ClipSession& session)
 
 std::optional<std::int64_t> LastPictureTicks(ClipSession& session)
 {
+    const std::int64_t resumeAt = session.reader.Position();
     std::optional<std::int64_t> latest;
     int pictures = 0;
-    std::int64_t offset = kFirstBlockOffset + std::max<std::int64_t>(0, session.fileSize - kPacketBytes) / kPacketBytes * kPacketBytes;
+    std::int64_t offset = kFirstBlockOffset + std::max<std::int64_t>(0, session.reader.Size() - kPacketBytes) / kPacketBytes * kPacketBytes;
     for (std::int64_t read = 0; offset >= kFirstBlockOffset && read < kPacketsRead && pictures < kLastPicturesCompared;
          ++read, offset -= kPacketBytes) {
         if (const auto pts = PictureTicksAt(session, offset)) {
@@ -69,7 +71,7 @@ std::optional<std::int64_t> LastPictureTicks(ClipSession& session)
             latest = std::max(latest.value_or(*pts), *pts);
         }
     }
-    session.clipStream.Seek(session.readPosition);
+    session.reader.Seek(resumeAt);
     return latest;
 }
 

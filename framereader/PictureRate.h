@@ -9,7 +9,7 @@
 namespace lumetrak {
 
 // What the picture timestamps of a transport stream tell a host that does not say the clip's
-// frame rate and length itself. Each reader puts the stream back at the session's read position.
+// frame rate and length itself. Each reader puts the cursor back where it found it.
 
 // Presentation timestamps (90 kHz ticks) of the first video pictures in decode order, at most count.
 std::vector<std::int64_t> FirstPictureTicks(ClipSession& session, int count);

@@ -101,7 +101,7 @@ void Decode(std::span<const std::uint8_t> record, RecordingData& out)
 
 }  // namespace
 
-void DecodeXavcFrameRecord(ClipStream& stream, const XavcTables& tables, RecordingData& record)
+void DecodeXavcFrameRecord(ByteReader& stream, const XavcTables& tables, RecordingData& record)
 {
     record.whiteBalanceMode = 0;
     if (tables.xavcChunkIndex >= tables.xavcChunkCount)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ClipStream.h"
+#include "core/ByteReader.h"
 #include "core/RecordingData.h"
 #include "mp4/XavcTables.h"
 
@@ -8,6 +8,6 @@ namespace lumetrak {
 
 // Reads the fixed-size recording record of the positioned frame from the XAVC clip's metadata
 // track: aperture, exposure mode, shutter, gain, white balance, stabiliser, date and time.
-void DecodeXavcFrameRecord(ClipStream& stream, const XavcTables& tables, RecordingData& record);
+void DecodeXavcFrameRecord(ByteReader& stream, const XavcTables& tables, RecordingData& record);
 
 }  // namespace lumetrak

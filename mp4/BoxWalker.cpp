@@ -15,12 +15,12 @@ constexpr std::uint32_t kSizeToEndMark = 0;
 
 }  // namespace
 
-BoxWalker::BoxWalker(ClipStream& stream, std::int64_t from, std::int64_t to)
+BoxWalker::BoxWalker(ByteReader& stream, std::int64_t from, std::int64_t to)
     : stream_(&stream), next_(from), end_(std::max(from, to))
 {
 }
 
-BoxWalker BoxWalker::ChildrenOf(ClipStream& stream, const Box& parent, std::int64_t identifierBytes)
+BoxWalker BoxWalker::ChildrenOf(ByteReader& stream, const Box& parent, std::int64_t identifierBytes)
 {
     const std::int64_t room = parent.end - parent.contentStart;
     return BoxWalker(stream, parent.contentStart + std::clamp<std::int64_t>(identifierBytes, 0, room), parent.end);
@@ -34,25 +34,26 @@ std::optional<Box> BoxWalker::Next()
     Box box;
     box.start = next_;
     stream_->Seek(box.start);
-    const std::uint32_t size32 = stream_->ReadU32BE();
-    box.type = stream_->ReadU32BE();
+    const std::optional<std::uint32_t> size32 = stream_->ReadU32BE();
+    const std::optional<std::uint32_t> type = stream_->ReadU32BE();
+    if (!size32 || !type)
+        return std::nullopt;
+    box.type = *type;
     const auto room = static_cast<std::uint64_t>(end_ - box.start);
-    std::uint64_t size = size32;
+    std::optional<std::uint64_t> size = *size32;
     std::int64_t header = kHeader;
-    if (size32 == kLargeSizeMark) {
-        if (room < kLargeHeader)
-            return std::nullopt;
-        size = stream_->ReadU64BE();
+    if (*size32 == kLargeSizeMark) {
+        size = room >= kLargeHeader ? stream_->ReadU64BE() : std::nullopt;
         header = kLargeHeader;
-    } else if (size32 == kSizeToEndMark) {
+    } else if (*size32 == kSizeToEndMark) {
         size = room;
     }
-    if (size < static_cast<std::uint64_t>(header) || size > room) {
+    if (!size || *size < static_cast<std::uint64_t>(header) || *size > room) {
         next_ = end_;
         return std::nullopt;
     }
     box.contentStart = box.start + header;
-    box.end = box.start + static_cast<std::int64_t>(size);
+    box.end = box.start + static_cast<std::int64_t>(*size);
     next_ = box.end;
     return box;
 }

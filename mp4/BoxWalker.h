@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/ClipStream.h"
+#include "core/ByteReader.h"
 
 namespace lumetrak {
 
@@ -22,10 +22,10 @@ struct Box {
 // Positions are checked before they are added, so no size a file states can overflow them.
 class BoxWalker {
 public:
-    BoxWalker(ClipStream& stream, std::int64_t from, std::int64_t to);
+    BoxWalker(ByteReader& stream, std::int64_t from, std::int64_t to);
     // The children of a box, from the given number of bytes into its content (a 'uuid' box
     // keeps its 16-byte identifier in front of them).
-    static BoxWalker ChildrenOf(ClipStream& stream, const Box& parent, std::int64_t identifierBytes = 0);
+    static BoxWalker ChildrenOf(ByteReader& stream, const Box& parent, std::int64_t identifierBytes = 0);
 
     // The next box; nothing at the end of the range, at a box that does not fit, or after as
     // many boxes as any camera writes into one level.
@@ -36,7 +36,7 @@ public:
     std::optional<Box> After(int skipped);
 
 private:
-    ClipStream* stream_;
+    ByteReader* stream_;
     std::int64_t next_;
     std::int64_t end_;
     int walked_ = 0;

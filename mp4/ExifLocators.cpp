@@ -33,7 +33,7 @@ struct LocatorRules {
 constexpr LocatorRules kUserDataRules{false, FourCc("udta"), 0x30000, 0};
 constexpr LocatorRules kUuidRules{true, FourCc("CNDM"), 0x200, 256};
 
-bool IsBrandRead(std::uint32_t brand) { return brand == FourCc("qt  ") || brand == FourCc("mp42"); }
+bool IsBrandRead(std::optional<std::uint32_t> brand) { return brand == FourCc("qt  ") || brand == FourCc("mp42"); }
 
 // Offset of the first "Exif" in the bytes; 0 when there is none (at 0 it has no room in front).
 std::size_t ExifSignatureAt(const std::vector<std::uint8_t>& bytes)
@@ -48,9 +48,9 @@ std::size_t ExifSignatureAt(const std::vector<std::uint8_t>& bytes)
 bool ReadBlockAt(Clip& clip, std::int64_t blockStart)
 {
     ClipSession& session = clip.session;
-    session.MoveReadPosition(blockStart);
+    session.reader.Seek(blockStart);
     std::uint8_t lead[4];
-    session.ReadNext(lead, sizeof lead);
+    session.reader.Read(lead, sizeof lead);
     clip.record.exifFromContainer = true;
     session.formatRecognised = ReadExif(clip, lead[3] == kApp0Marker);
     return session.formatRecognised;
@@ -62,13 +62,13 @@ bool ReadBlockAt(Clip& clip, std::int64_t blockStart)
 // end of the file finds nothing.
 void SearchTarget(Clip& clip, const LocatorRules& rules, const Box& target)
 {
-    const std::int64_t inFile = clip.session.fileSize - target.contentStart;
+    const std::int64_t inFile = clip.session.reader.Size() - target.contentStart;
     const std::int64_t searched = rules.searchedBytes != 0 ? std::min(rules.searchedBytes, inFile) : target.Size();
     if (searched <= 0 || searched > inFile)
         return;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(searched));
-    clip.session.clipStream.Seek(target.contentStart);
-    clip.session.clipStream.Read(bytes.data(), bytes.size());
+    clip.session.reader.Seek(target.contentStart);
+    clip.session.reader.Read(bytes.data(), bytes.size());
     const std::size_t signature = ExifSignatureAt(bytes);
     if (signature != 0)
         ReadBlockAt(clip, target.contentStart + static_cast<std::int64_t>(signature) - kBytesBeforeExif);
@@ -76,7 +76,7 @@ void SearchTarget(Clip& clip, const LocatorRules& rules, const Box& target)
 
 // The top-level boxes behind the 'ftyp' box, going down into the movie box (and the 'uuid'
 // boxes, where the rules say so) as soon as one is met, up to the first box of the target type.
-std::optional<Box> FindTarget(ClipStream& stream, std::uint32_t fileTypeSize, std::int64_t fileSize,
+std::optional<Box> FindTarget(ByteReader& stream, std::uint32_t fileTypeSize, std::int64_t fileSize,
                               const LocatorRules& rules)
 {
     BoxWalker walker(stream, fileTypeSize, fileSize);
@@ -94,13 +94,13 @@ std::optional<Box> FindTarget(ClipStream& stream, std::uint32_t fileTypeSize, st
 bool FindExif(Clip& clip, std::uint32_t magic, const LocatorRules& rules)
 {
     ClipSession& session = clip.session;
-    if (magic < kSmallestFileType || magic > kLargestFileType || !IsBrandRead(session.clipStream.ReadU32BE()))
+    if (magic < kSmallestFileType || magic > kLargestFileType || !IsBrandRead(session.reader.ReadU32BE()))
         return session.formatRecognised;
-    const std::optional<Box> target = FindTarget(session.clipStream, magic, session.fileSize, rules);
+    const std::optional<Box> target = FindTarget(session.reader, magic, session.reader.Size(), rules);
     if (target && target->Size() <= rules.largestTarget)
         SearchTarget(clip, rules, *target);
     if (!session.formatRecognised)
-        session.MoveReadPosition(kBehindFileMagic);
+        session.reader.Seek(kBehindFileMagic);
     return session.formatRecognised;
 }
 

@@ -11,7 +11,7 @@ namespace lumetrak {
 namespace {
 
 // The box at the end of a path of first boxes of each type, from inside the given box.
-std::optional<Box> FindPath(ClipStream& stream, const Box& inside, std::initializer_list<std::uint32_t> path)
+std::optional<Box> FindPath(ByteReader& stream, const Box& inside, std::initializer_list<std::uint32_t> path)
 {
     std::optional<Box> box = inside;
     for (const std::uint32_t type : path) {
@@ -24,7 +24,7 @@ std::optional<Box> FindPath(ClipStream& stream, const Box& inside, std::initiali
 
 }  // namespace
 
-double FirstTrackFrameRate(ClipStream& stream, std::int64_t fileSize)
+double FirstTrackFrameRate(ByteReader& stream, std::int64_t fileSize)
 {
     const Box file{0, 0, 0, fileSize};
     const auto media = FindPath(stream, file, {FourCc("moov"), FourCc("trak"), FourCc("mdia")});
@@ -35,14 +35,15 @@ double FirstTrackFrameRate(ClipStream& stream, std::int64_t fileSize)
     if (!header || !timeToSample)
         return 0.0;
     stream.Seek(header->contentStart);
-    const std::uint32_t version = stream.ReadU32BE() >> 24;
+    const std::uint32_t version = stream.ReadU32BE().value_or(0) >> 24;
     stream.Seek(header->contentStart + (version == 1 ? 20 : 12));
-    const std::uint32_t timescale = stream.ReadU32BE();
+    const std::uint32_t timescale = stream.ReadU32BE().value_or(0);
+    // The first entry of the time-to-sample table: its sample count and their duration.
     stream.Seek(timeToSample->contentStart + 4);
-    if (stream.ReadU32BE() == 0)
+    if (stream.ReadU32BE().value_or(0) == 0)
         return 0.0;
     stream.ReadU32BE();
-    const std::uint32_t sampleDelta = stream.ReadU32BE();
+    const std::uint32_t sampleDelta = stream.ReadU32BE().value_or(0);
     if (timescale == 0 || sampleDelta == 0 || sampleDelta == 0xFFFFFFFF)
         return 0.0;
     return static_cast<double>(timescale) / sampleDelta;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/ClipStream.h"
+#include "core/ByteReader.h"
 
 namespace lumetrak {
 
 // Frames per second of the movie's first track (the video track of a camera's MP4 clip): its
 // media timescale over the duration of its first samples. 0 when the boxes do not say.
-double FirstTrackFrameRate(ClipStream& stream, std::int64_t fileSize);
+double FirstTrackFrameRate(ByteReader& stream, std::int64_t fileSize);
 
 }  // namespace lumetrak

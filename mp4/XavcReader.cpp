@@ -25,7 +25,7 @@ constexpr std::size_t kShortestModelName = 5;
 
 // The camera writes its boxes in a fixed order: each box on the path is the child at a known
 // place, whatever the types of the children before it.
-std::optional<Box> ChildAt(ClipStream& stream, const Box& parent, int skipped, std::uint32_t type)
+std::optional<Box> ChildAt(ByteReader& stream, const Box& parent, int skipped, std::uint32_t type)
 {
     const std::optional<Box> box = BoxWalker::ChildrenOf(stream, parent).After(skipped);
     if (!box || box->type != type)
@@ -33,7 +33,16 @@ std::optional<Box> ChildAt(ClipStream& stream, const Box& parent, int skipped, s
     return box;
 }
 
-std::optional<Box> SampleTable(ClipStream& stream, const Box& track, int childrenBeforeMedia)
+// A 32-bit field at the offset into the box's content; nothing when the box is too short for it.
+std::optional<std::uint32_t> WordIn(ByteReader& stream, const Box& box, std::int64_t offset)
+{
+    if (box.end - box.contentStart < offset + 4)
+        return std::nullopt;
+    stream.Seek(box.contentStart + offset);
+    return stream.ReadU32BE();
+}
+
+std::optional<Box> SampleTable(ByteReader& stream, const Box& track, int childrenBeforeMedia)
 {
     const std::optional<Box> media = ChildAt(stream, track, childrenBeforeMedia, FourCc("mdia"));
     const std::optional<Box> information = media ? ChildAt(stream, *media, 2, FourCc("minf")) : std::nullopt;
@@ -42,11 +51,11 @@ std::optional<Box> SampleTable(ClipStream& stream, const Box& track, int childre
 
 std::wstring ModelNameFromTrailer(ClipSession& session)
 {
-    if (session.fileSize < kTrailerDistance)
+    if (session.reader.Size() < kTrailerDistance)
         return {};
     std::array<std::uint8_t, kTrailerBytes> bytes{};
-    session.clipStream.Seek(session.fileSize - kTrailerDistance);
-    session.clipStream.Read(bytes.data(), bytes.size());
+    session.reader.Seek(session.reader.Size() - kTrailerDistance);
+    session.reader.Read(bytes.data(), bytes.size());
     const std::wstring text = WidenUpToZero(bytes);
     const std::size_t key = text.find(labels::kModelNameKey);
     // The key counts only behind the first character, and the name behind its opening quote.
@@ -60,20 +69,20 @@ std::wstring ModelNameFromTrailer(ClipSession& session)
 }
 
 // The video track: its sample count and where its sample sizes are.
-bool ReadVideoTrack(ClipStream& stream, const Box& track, XavcTables& tables)
+bool ReadVideoTrack(ByteReader& stream, const Box& track, XavcTables& tables)
 {
     const std::optional<Box> table = SampleTable(stream, track, 2);
     const std::optional<Box> sizes = table ? ChildAt(stream, *table, 4, FourCc("stsz")) : std::nullopt;
-    if (!sizes)
+    const std::optional<std::uint32_t> frameCount = sizes ? WordIn(stream, *sizes, 8) : std::nullopt;
+    if (!frameCount)
         return false;
-    stream.Seek(sizes->contentStart + 8);
-    tables.xavcFrameCount = stream.ReadU32BE();
-    tables.xavcVideoSizeTable = stream.Position();
+    tables.xavcFrameCount = *frameCount;
+    tables.xavcVideoSizeTable = sizes->contentStart + 12;
     return true;
 }
 
 // The metadata track: records per chunk, the record size, and where the chunk offsets are.
-bool ReadMetadataTrack(ClipStream& stream, const Box& track, XavcTables& tables)
+bool ReadMetadataTrack(ByteReader& stream, const Box& track, XavcTables& tables)
 {
     const std::optional<Box> table = SampleTable(stream, track, 3);
     if (!table)
@@ -88,13 +97,15 @@ bool ReadMetadataTrack(ClipStream& stream, const Box& track, XavcTables& tables)
     // Records of one constant size: the size box holds no table of sizes.
     if (sizes->end - sizes->contentStart != kSizesWithoutTable)
         return false;
-    stream.Seek(sampleToChunk->contentStart + 12);
-    tables.xavcSamplesPerChunk = stream.ReadU32BE();
-    stream.Seek(sizes->contentStart + 4);
-    tables.xavcRecordSize = stream.ReadU32BE();
-    stream.Seek(chunkOffsets->contentStart + 4);
-    tables.xavcChunkCount = stream.ReadU32BE();
-    tables.xavcChunkOffsetTable = stream.Position();
+    const std::optional<std::uint32_t> samplesPerChunk = WordIn(stream, *sampleToChunk, 12);
+    const std::optional<std::uint32_t> recordSize = WordIn(stream, *sizes, 4);
+    const std::optional<std::uint32_t> chunkCount = WordIn(stream, *chunkOffsets, 4);
+    if (!samplesPerChunk || !recordSize || !chunkCount)
+        return false;
+    tables.xavcSamplesPerChunk = *samplesPerChunk;
+    tables.xavcRecordSize = *recordSize;
+    tables.xavcChunkCount = *chunkCount;
+    tables.xavcChunkOffsetTable = chunkOffsets->contentStart + 8;
     return true;
 }
 
@@ -103,8 +114,8 @@ bool ReadMetadataTrack(ClipStream& stream, const Box& track, XavcTables& tables)
 // track.
 bool ReadMovie(ClipSession& session, XavcTables& tables)
 {
-    ClipStream& stream = session.clipStream;
-    BoxWalker topLevel(stream, kMdatOffset, session.fileSize);
+    ByteReader& stream = session.reader;
+    BoxWalker topLevel(stream, kMdatOffset, session.reader.Size());
     const std::optional<Box> media = topLevel.Next();
     if (!media || media->type != FourCc("mdat") || media->contentStart - media->start != kLargeBoxHeader)
         return false;

@@ -118,16 +118,16 @@ TEST(ABitrateMeasurement, leavesTheStreamAndTheSeekWhereTheyWere)
     Clip& clip = under.clip;
     ASSERT_TRUE(clip.OpenClip());
     ASSERT_TRUE(clip.SeekToFrame(0));
-    const std::int64_t position = clip.session.clipStream.Position();
+    const std::int64_t position = clip.session.reader.Position();
     ASSERT_TRUE(MeasureBitrate(clip));
-    EXPECT_EQ(clip.session.clipStream.Position(), position);
+    EXPECT_EQ(clip.session.reader.Position(), position);
     // The next jump is reckoned with the measured packets per picture.
     clip.seek.targetTime = 1.0;
     clip.seek.timeToTarget = 0.48;
-    const std::int64_t before = clip.session.readPosition;
+    const std::int64_t before = clip.session.reader.Position();
     clip.seek.JumpByEstimate();
     const auto pictures = static_cast<std::int64_t>(0.48 / clip.scanner.timing.pictureInterval * 600);
-    EXPECT_EQ(clip.session.readPosition - before, pictures * 192);
+    EXPECT_EQ(clip.session.reader.Position() - before, pictures * 192);
     clip.EndRefresh();
 }
 
@@ -177,7 +177,7 @@ TEST(AnXavcBitrateMeasurement, sumsTheVideoSamplesOfTheFramesGop)
     EXPECT_FALSE(MeasureBitrate(clip));
     EXPECT_EQ(clip.record.bitrateText, L"");
     clip.clipFrameRate = 25.0;
-    clip.xavc.xavcVideoSizeTable = clip.session.fileSize - 8;
+    clip.xavc.xavcVideoSizeTable = clip.session.reader.Size() - 8;
     EXPECT_FALSE(MeasureBitrate(clip));
     clip.EndRefresh();
 }

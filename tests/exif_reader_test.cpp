@@ -130,7 +130,6 @@ TEST(ExifReader, refusesABlockItCannotReadAndLeavesTheReadPositionBehindTheMagic
         const ExifBlockReading block = ReadExifBlock(bytes, kBehindMagic, refused.still.app0First, false);
         EXPECT_FALSE(block.accepted);
         EXPECT_EQ(block.readPosition, kBehindMagic);
-        EXPECT_EQ(block.streamPosition, kBehindMagic);
         EXPECT_FALSE(block.record.exifFound);
         EXPECT_EQ(block.record.dateTimeText + block.record.settingsText + block.record.exposureText
                       + block.record.modelText + block.record.gpsText,

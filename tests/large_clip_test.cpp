@@ -77,7 +77,7 @@ TEST_F(AClipLargerThanFourGigabytes, isSoughtToItsLastFramesAndBackToTheStart)
     FileClipSource source(path_);
     Clip clip(source);
     ASSERT_TRUE(clip.OpenClip());
-    EXPECT_EQ(clip.session.fileSize, static_cast<std::int64_t>(std::filesystem::file_size(path_)));
+    EXPECT_EQ(clip.session.reader.Size(), static_cast<std::int64_t>(std::filesystem::file_size(path_)));
     clip.EndRefresh();
 
     const int baseSecond = 14 * 3600 + 22 * 60 + 5;
@@ -89,7 +89,7 @@ TEST_F(AClipLargerThanFourGigabytes, isSoughtToItsLastFramesAndBackToTheStart)
         const int reachedOfDay = ((reached % 86400) + 86400) % 86400;
         const int wantedOfDay = frame % 86400;
         EXPECT_LE(std::abs(reachedOfDay - wantedOfDay), std::lround(clip.seek.seekTolerance * 25.0)) << frame;
-        EXPECT_GT(clip.session.readPosition, frame > 1000 ? std::int64_t{1} << 32 : 0) << frame;
+        EXPECT_GT(clip.session.reader.Position(), frame > 1000 ? std::int64_t{1} << 32 : 0) << frame;
         clip.EndRefresh();
     }
 }

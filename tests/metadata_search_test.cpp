@@ -370,8 +370,7 @@ TEST_P(ASeiContinuation, appendsWholeVideoPayloadsWithinItsLimits)
     }
     MemoryClipSource source(file);
     ClipSession session(source);
-    session.OpenFile();
-    session.fileSize = session.clipStream.Size();
+    session.reader.Open();
     PacketScanner scanner(session);
     scanner.packetBuffer.assign(kPacket, 0x11);
 
@@ -412,16 +411,15 @@ TEST(ASeiSearch, neverGrowsItsBufferBeyondOneBlockAndOneContinuation)
     }
     MemoryClipSource source(bytes);
     ClipSession session(source);
-    ASSERT_TRUE(session.OpenFile());
-    session.fileSize = static_cast<std::int64_t>(bytes.size());
-    session.readPosition = 4;
+    ASSERT_TRUE(session.reader.Open());
+    session.reader.Seek(4);
     PacketScanner scanner(session);
     scanner.packetBuffer.assign(192, 0);
-    session.ReadNext(scanner.packetBuffer.data(), scanner.packetBuffer.size());
+    session.reader.Read(scanner.packetBuffer.data(), scanner.packetBuffer.size());
     scanner.search.parseIndex = 4;
     EXPECT_EQ(scanner.FindMetadataSei(), 0u);
     EXPECT_LE(scanner.packetBuffer.size(), limits::kMaxPacketBufferBytes);
-    EXPECT_LT(session.readPosition, 20 * 192);
+    EXPECT_LT(session.reader.Position(), 20 * 192);
 }
 
 }  // namespace

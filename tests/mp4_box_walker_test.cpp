@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/ClipSource.h"
-#include "core/ClipStream.h"
+#include "core/ByteReader.h"
 #include "fixtures/ClipUnderTest.h"
 #include "mp4/BoxWalker.h"
 #include "mp4/FourCc.h"
@@ -42,8 +42,8 @@ Bytes FileType(const std::string& brand)
 std::vector<std::string> TypesWalked(const Bytes& bytes, std::int64_t from)
 {
     MemoryClipSource source(bytes);
-    EXPECT_TRUE(source.Open());
-    ClipStream stream(source);
+    ByteReader stream(source);
+    EXPECT_TRUE(stream.Open());
     BoxWalker walker(stream, from, static_cast<std::int64_t>(bytes.size()));
     std::vector<std::string> types;
     while (const auto box = walker.Next()) {
@@ -133,8 +133,8 @@ TEST(ChildBoxes, areWalkedInsideTheirParentOnly)
     // A 'moov' of 32 bytes holding a 'trak' of 16 and a child that claims to run past the movie.
     Bytes bytes = Concat({Box32(40, "moov", 0), Box32(16, "trak", 8), Box32(24, "udta", 8)});
     MemoryClipSource source(bytes);
-    ASSERT_TRUE(source.Open());
-    ClipStream stream(source);
+    ByteReader stream(source);
+    ASSERT_TRUE(stream.Open());
     BoxWalker top(stream, 0, static_cast<std::int64_t>(bytes.size()));
     const auto movie = top.Next();
     ASSERT_TRUE(movie);

@@ -88,8 +88,7 @@ struct ScannerAtBlock {
     ScannerAtBlock(ScannedPacket packet, double pictureInterval, Bytes followingPackets = {})
         : source(std::move(followingPackets)), session(source), scanner(session)
     {
-        session.OpenFile();
-        session.fileSize = session.clipStream.Size();
+        session.reader.Open();
         scanner.packetBuffer = std::move(packet.buffer);
         scanner.search.metadataOffset = packet.sizeByteAt;
         scanner.search.metadataFoundAt = 1;

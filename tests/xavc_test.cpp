@@ -230,7 +230,7 @@ TEST(AnXavcClip, whoseTablesPointOutsideTheFileDecodesNothing)
     ClipUnderTest under(BuildXavcClip(description));
     ASSERT_TRUE(under.clip.OpenClip());
     under.clip.EndRefresh();
-    under.clip.xavc.xavcChunkOffsetTable = under.clip.session.fileSize - 2;
+    under.clip.xavc.xavcChunkOffsetTable = under.clip.session.reader.Size() - 2;
     EXPECT_TRUE(under.ShowFrame(0));
     EXPECT_EQ(under.clip.record.cameraPackCount, 0);
     under.clip.xavc.xavcSamplesPerChunk = 0;
@@ -245,8 +245,8 @@ TEST(AnXavcClip, showsTheFrameRateOfItsVideoTrack)
         description.sampleDelta = delta;
         const std::vector<std::uint8_t> bytes = BuildXavcClip(description);
         MemoryClipSource source(bytes);
-        ASSERT_TRUE(source.Open());
-        ClipStream stream(source);
+        ByteReader stream(source);
+        ASSERT_TRUE(stream.Open());
         EXPECT_DOUBLE_EQ(FirstTrackFrameRate(stream, static_cast<std::int64_t>(bytes.size())), rate);
     }
 }
