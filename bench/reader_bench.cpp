@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "tests/fixtures/ClipUnderTest.h"
-#include "tests/fixtures/TransportStreamBuilder.h"
+#include "fixtures/ClipUnderTest.h"
+#include "fixtures/TransportStreamBuilder.h"
 #include "present/DisplayComposer.h"
 
 namespace {
@@ -60,7 +60,7 @@ void SliderRefreshAtRandomFrames(benchmark::State& state)
     for (auto _ : state) {
         const std::int64_t before = under.clip.session.reader.Position();
         if (under.ShowFrame(frames(random)))
-            lumetrak::ComposeDisplay(under.clip.record, display);
+            under.clip.ComposeDisplay(display);
         bytesRead += std::abs(under.clip.session.reader.Position() - before);
     }
     state.counters["MB moved per refresh"] =
@@ -75,7 +75,7 @@ void SliderRefreshStepByStep(benchmark::State& state)
     std::int32_t frame = 0;
     for (auto _ : state) {
         if (under.ShowFrame(frame))
-            lumetrak::ComposeDisplay(under.clip.record, display);
+            under.clip.ComposeDisplay(display);
         frame = (frame + 1) % kFrames;
     }
 }

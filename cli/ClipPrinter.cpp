@@ -7,9 +7,8 @@
 #include <system_error>
 
 #include "cli/Utf8.h"
-#include "framereader/BitrateMeasurement.h"
-#include "framereader/PictureRate.h"
-#include "framereader/TransportPacket.h"
+#include "ts/PictureRate.h"
+#include "ts/TransportPacket.h"
 #include "mp4/TrackTiming.h"
 #include "present/DisplayComposer.h"
 #include "present/Timecode.h"
@@ -128,8 +127,7 @@ bool ClipPrinter::OpenAndRecognise()
         return false;
     }
     if (options_.frameSize) {
-        clip_.frameWidth = options_.frameSize->width;
-        clip_.frameHeight = options_.frameSize->height;
+        clip_.frameSize = HostFrameSize{options_.frameSize->width, options_.frameSize->height};
     }
     const bool recognised = clip_.OpenClip();
     if (!recognised) {
@@ -146,7 +144,7 @@ void ClipPrinter::LearnClipTiming()
 {
     if (clip_.IsStill())
         return;
-    if (clip_.record.isXavc) {
+    if (clip_.Kind() == ClipKind::Xavc) {
         const double trackRate = FirstTrackFrameRate(clip_.session.reader, clip_.session.reader.Size());
         clip_.clipFrameRate = options_.rate.value_or(trackRate > 0.0 ? trackRate : kDefaultFrameRate);
         if (clip_.xavc.xavcFrameCount > 0)
@@ -163,7 +161,7 @@ void ClipPrinter::LearnClipTiming()
 // frame is sought.
 std::optional<std::int32_t> ClipPrinter::LastFrame(std::int64_t pictureTicks)
 {
-    if (clip_.IsStill() || clip_.record.isXavc)
+    if (clip_.Kind() != ClipKind::TransportStream)
         return std::nullopt;
     const std::optional<std::int64_t> lastPictureTicks = LastPictureTicks(clip_.session);
     if (!lastPictureTicks)
@@ -188,8 +186,8 @@ bool ClipPrinter::ShowFrame(std::int32_t frame)
     if (reached) {
         clip_.DecodeRecordingMetadata();
         if (options_.withBitrate)
-            MeasureBitrate(clip_);
-        ComposeDisplay(clip_.record, controls_);
+            clip_.MeasureBitrate();
+        clip_.ComposeDisplay(controls_);
         PrintBlock(frame, L"@" + FormatTimecode(frame / clip_.clipFrameRate, clip_.clipFrameRate));
     } else if (!opened) {
         ReportRefusal();
@@ -203,7 +201,7 @@ bool ClipPrinter::ShowFrame(std::int32_t frame)
 // A still is decoded once, when it is recognised: its lines are shown as the Exif reader wrote them.
 int ClipPrinter::ShowStill()
 {
-    ComposeDisplay(clip_.record, controls_);
+    clip_.ComposeDisplay(controls_);
     PrintBlock(std::nullopt, std::nullopt);
     clip_.EndRefresh();
     return 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
-#include "core/Clip.h"
+#include "reading/Clip.h"
 #include "present/DisplayTarget.h"
 
 namespace lumetrak::cli {

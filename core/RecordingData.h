@@ -16,6 +16,20 @@ inline constexpr std::int32_t kGpsValid = 0x4000;
 inline constexpr std::int32_t kFocusPresent = 0x8000;
 }  // namespace camera_flag
 
+// The host's frame size, which a still's picture size is compared with; 0 by 0 when not known.
+struct HostFrameSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// The GOP around the frame on display, as measured last: kept so that the next measurement at
+// a P picture can start one GOP back.
+struct BitrateMeasurement {
+    std::int32_t gopPictureCount = 0;
+    double videoBitrateKbps = 0.0;
+    double gopDurationMs = 0.0;  // transport streams only
+};
+
 // The recording data of the frame on display, as the readers decoded it, and the text lines
 // shown for it. Overwritten at every decode.
 struct RecordingData {
@@ -46,11 +60,6 @@ struct RecordingData {
     std::wstring modelText;
     std::wstring bitrateText;
     std::wstring gpsText;
-
-    // Which reader filled the record.
-    bool exifFound = false;  // the Exif reader wrote the three lines itself
-    bool exifFromContainer = false;  // the Exif block lies inside an MP4 file
-    bool isXavc = false;
 
     // Reset at the start of every frame decode.
     void ResetForFrame()

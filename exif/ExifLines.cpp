@@ -212,13 +212,13 @@ std::wstring CameraLine(TiffBlock& tiff, const ExifTags& tags, HostFrameSize fra
 
 }  // namespace
 
-void WriteExifLines(std::wstring_view dateText, const ExifTags& tags, TiffBlock& tiff, HostFrameSize frame,
+void WriteExifLines(std::wstring_view dateText, const ExifTags& tags, TiffBlock& tiff, const ExifContext& context,
                     RecordingData& record)
 {
     record.dateTimeText = DateLine(dateText);
     record.exposureText = ExposureLine(tiff, tags);
     record.settingsText = SettingsLine(tiff, tags);
-    record.modelText = CameraLine(tiff, tags, frame, record.exifFromContainer);
+    record.modelText = CameraLine(tiff, tags, context.frame, context.inMp4Clip);
     if (tags.FocalLengthOffset() == 0 || tags.FocalLengthIn35mmFilm() != 0 || !IsDscHx(record.modelText))
         return;
     if (const std::optional<std::uint16_t> millimetres = EstimatedFocalLength(tiff, tags, record.modelText))

@@ -10,15 +10,16 @@
 
 namespace lumetrak {
 
-// The host's frame size, which a still's picture size is compared with; 0 by 0 when not known.
-struct HostFrameSize {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
+// What the Exif reader is told of the block it reads: the host's frame size, and whether the
+// block lies inside an MP4 clip (whose video is not the picture the block describes).
+struct ExifContext {
+    HostFrameSize frame;
+    bool inMp4Clip = false;
 };
 
 // Writes the date line from the recording date's text ("2014:05:03 12:34:56"), and the settings,
 // exposure and camera lines from the still's Exif tags.
-void WriteExifLines(std::wstring_view dateText, const ExifTags& tags, TiffBlock& tiff, HostFrameSize frame,
+void WriteExifLines(std::wstring_view dateText, const ExifTags& tags, TiffBlock& tiff, const ExifContext& context,
                     RecordingData& record);
 
 }  // namespace lumetrak

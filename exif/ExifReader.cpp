@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/Clip.h"
+#include "core/ClipSession.h"
 #include "exif/ExifLines.h"
 #include "exif/ExifTags.h"
 #include "exif/GpsText.h"
@@ -49,49 +49,49 @@ private:
     std::vector<std::uint32_t> offsets_;
 };
 
-std::uint16_t ReadJpegNumber(ClipSession& session)
+std::uint16_t ReadJpegNumber(ByteReader& reader)
 {
     std::uint8_t bytes[2];
-    session.reader.Read(bytes, sizeof bytes);
+    reader.Read(bytes, sizeof bytes);
     return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
 // Position of the APP1 segment's length field, behind the one APP0 segment that may come first.
 // A segment too short for a TIFF header, or longer than the file holds (a still cut short), has
 // no usable Exif block.
-std::optional<std::int64_t> FindApp1Segment(ClipSession& session, bool app0First)
+std::optional<std::int64_t> FindApp1Segment(ByteReader& reader, bool app0First)
 {
-    std::int64_t segment = session.reader.Position();
-    session.reader.Seek(segment);
-    std::uint16_t length = ReadJpegNumber(session);
+    std::int64_t segment = reader.Position();
+    reader.Seek(segment);
+    std::uint16_t length = ReadJpegNumber(reader);
     if (app0First) {
         const std::int64_t nextMarker = segment + length;
-        session.reader.Seek(nextMarker);
-        if (ReadJpegNumber(session) != kApp1Marker)
+        reader.Seek(nextMarker);
+        if (ReadJpegNumber(reader) != kApp1Marker)
             return std::nullopt;
         segment = nextMarker + kLengthBytes;
-        length = ReadJpegNumber(session);
+        length = ReadJpegNumber(reader);
     }
-    if (length <= kLongestSegmentWithoutTiff || segment + length > session.reader.Size())
+    if (length <= kLongestSegmentWithoutTiff || segment + length > reader.Size())
         return std::nullopt;
     return segment;
 }
 
 // "Exif" 00 00, a byte-order mark "II" or "MM", the magic 42 and the offset of IFD0.
-std::optional<TiffHeader> ReadTiffHeader(ClipSession& session, std::int64_t segment)
+std::optional<TiffHeader> ReadTiffHeader(ByteReader& reader, std::int64_t segment)
 {
     std::array<std::uint8_t, kExifSignature.size()> signature{};
-    session.reader.Seek(segment + kLengthBytes);
-    session.reader.Read(signature.data(), signature.size());
+    reader.Seek(segment + kLengthBytes);
+    reader.Read(signature.data(), signature.size());
     if (signature != kExifSignature)
         return std::nullopt;
     TiffHeader header;
-    header.position = session.reader.Position();
-    const std::uint16_t mark = ReadJpegNumber(session);
+    header.position = reader.Position();
+    const std::uint16_t mark = ReadJpegNumber(reader);
     if (mark != kLittleEndianMark && mark != kBigEndianMark)
         return std::nullopt;
     header.bigEndian = mark == kBigEndianMark;
-    TiffBlock tiff(session, header.position, header.bigEndian);
+    TiffBlock tiff(reader, header.position, header.bigEndian);
     tiff.MoveTo(kMagicOffset);
     if (tiff.ReadU16() != kTiffMagic)
         return std::nullopt;
@@ -130,18 +130,15 @@ void ClearStillTexts(RecordingData& record)
     record.gpsText.clear();
 }
 
-bool ReadStill(Clip& clip, bool app0First)
+bool ReadStill(ByteReader& reader, bool app0First, const ExifContext& context, RecordingData& record)
 {
-    ClipSession& session = clip.session;
-    RecordingData& record = clip.record;
-    const std::optional<std::int64_t> segment = FindApp1Segment(session, app0First);
+    const std::optional<std::int64_t> segment = FindApp1Segment(reader, app0First);
     if (!segment)
         return false;
-    const std::optional<TiffHeader> header = ReadTiffHeader(session, *segment);
+    const std::optional<TiffHeader> header = ReadTiffHeader(reader, *segment);
     if (!header)
         return false;
-    record.exifFound = true;
-    TiffBlock tiff(session, header->position, header->bigEndian);
+    TiffBlock tiff(reader, header->position, header->bigEndian);
     WalkedIfds walked;
     const ExifTags tags = WalkIfds(tiff, header->ifd0Offset, walked);
     const std::optional<TiffEntry> date = tags.DateTime();
@@ -151,41 +148,32 @@ bool ReadStill(Clip& clip, bool app0First)
     const std::optional<std::wstring> dateText = tiff.ReadText(*date);
     if (!dateText)
         return false;
-    session.formatRecognised = true;
     if (date->count == 0)
         return true;
-    WriteExifLines(*dateText, tags, tiff, HostFrameSize{clip.frameWidth, clip.frameHeight}, record);
+    WriteExifLines(*dateText, tags, tiff, context, record);
     if (const std::optional<TiffEntry> makerNote = tags.MakerNote())
-        ReadMakerNote(tiff, *makerNote, record);
+        ReadMakerNote(tiff, *makerNote, context.inMp4Clip, record);
     if (const std::uint32_t gpsIfd = tags.GpsIfdOffset(); gpsIfd != 0 && !walked.Walked(gpsIfd))
         WriteGpsText(tiff, gpsIfd, record);
     return true;
 }
 
-// A refused block leaves no trace: nothing shown, and the clip not taken for a still, so that a
-// reader that recognises the file later has it reopened at each refresh.
-void Refuse(Clip& clip)
-{
-    ClearStillTexts(clip.record);
-    clip.record.exifFound = false;
-    clip.session.formatRecognised = false;
-    clip.session.reader.Seek(kBehindFileMagic);
-}
-
 }  // namespace
 
-bool ReadExif(Clip& clip, bool app0First)
+bool ReadExif(ByteReader& reader, bool app0First, const ExifContext& context, RecordingData& record)
 {
-    ClearStillTexts(clip.record);
-    clip.session.formatRecognised = false;
+    ClearStillTexts(record);
     bool recognised = false;
     try {
-        recognised = ReadStill(clip, app0First);
+        recognised = ReadStill(reader, app0First, context, record);
     } catch (const std::exception&) {
         recognised = false;
     }
-    if (!recognised)
-        Refuse(clip);
+    // A refused block leaves no trace: nothing shown, and the cursor where detection goes on.
+    if (!recognised) {
+        ClearStillTexts(record);
+        reader.Seek(kBehindFileMagic);
+    }
     return recognised;
 }
 

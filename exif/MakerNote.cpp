@@ -48,7 +48,7 @@ bool Matches(const MakerNoteKind& kind, std::wstring_view header)
 
 }  // namespace
 
-void ReadMakerNote(TiffBlock& tiff, const TiffEntry& makerNote, RecordingData& record)
+void ReadMakerNote(TiffBlock& tiff, const TiffEntry& makerNote, bool inMp4Clip, RecordingData& record)
 {
     if (makerNote.value == 0 || makerNote.count == 0)
         return;
@@ -59,7 +59,8 @@ void ReadMakerNote(TiffBlock& tiff, const TiffEntry& makerNote, RecordingData& r
     for (const MakerNoteKind& kind : kKnownMakerNotes) {
         if (!Matches(kind, *header))
             continue;
-        MakerNoteScope note{tiff, start + static_cast<std::int64_t>(kHeaderBytes), start + makerNote.count, record};
+        MakerNoteScope note{tiff, start + static_cast<std::int64_t>(kHeaderBytes), start + makerNote.count, inMp4Clip,
+                            record};
         kind.read(note);
         return;
     }

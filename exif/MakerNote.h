@@ -11,13 +11,14 @@ namespace lumetrak {
 
 // Adds what the still's maker note holds to the settings and camera lines, when the note is one
 // of a maker whose notes are known; any other note changes nothing.
-void ReadMakerNote(TiffBlock& tiff, const TiffEntry& makerNote, RecordingData& record);
+void ReadMakerNote(TiffBlock& tiff, const TiffEntry& makerNote, bool inMp4Clip, RecordingData& record);
 
 // A known maker note: its IFD follows the 12 header bytes, in the byte order of the TIFF header.
 struct MakerNoteScope {
     TiffBlock& tiff;
     std::int64_t ifdPosition;  // file position of the IFD behind the header
     std::int64_t end;  // file position where the maker note ends; no entry is read beyond it
+    bool inMp4Clip;
     RecordingData& record;
 };
 

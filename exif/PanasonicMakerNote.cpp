@@ -26,11 +26,11 @@ std::wstring FirmwareText(std::uint32_t version)
 }
 
 // Behind the model name, before the picture size that follows its first blank.
-void InsertFirmware(RecordingData& record, const std::wstring& firmware)
+void InsertFirmware(const MakerNoteScope& note, const std::wstring& firmware)
 {
-    std::wstring& model = record.modelText;
+    std::wstring& model = note.record.modelText;
     const std::size_t blank = model.find(L' ');
-    if (record.exifFromContainer || blank == std::wstring::npos || blank == 0) {
+    if (note.inMp4Clip || blank == std::wstring::npos || blank == 0) {
         model += firmware;
         return;
     }
@@ -68,11 +68,11 @@ void ReadPanasonicMakerNote(MakerNoteScope& note)
 {
     RecordingData& record = note.record;
     std::optional<TiffEntry> lens;
-    note.tiff.VisitIfdAt(note.ifdPosition, note.end, [&record, &lens](const TiffEntry& entry) {
+    note.tiff.VisitIfdAt(note.ifdPosition, note.end, [&note, &record, &lens](const TiffEntry& entry) {
         switch (entry.tag) {
         case kFirmwareVersion:
             if (entry.value != 0)
-                InsertFirmware(record, FirmwareText(entry.value));
+                InsertFirmware(note, FirmwareText(entry.value));
             break;
         case kWhiteBalance:
             ReplaceWhiteBalance(record.settingsText, labels::MakerWhiteBalancePanasonic(entry.value));

@@ -38,7 +38,7 @@ std::wstring WithoutOuterBlanks(std::wstring text)
 
 bool TiffBlock::FileHolds(std::int64_t position, std::uint64_t byteCount) const
 {
-    const std::int64_t fileSize = session_.reader.Size();
+    const std::int64_t fileSize = reader_.Size();
     if (position < 0 || fileSize < 0 || byteCount > static_cast<std::uint64_t>(fileSize))
         return false;
     return position <= fileSize - static_cast<std::int64_t>(byteCount);
@@ -57,7 +57,7 @@ std::uint32_t TiffBlock::FromBytes(const std::uint8_t* bytes, int byteCount) con
 std::uint16_t TiffBlock::ReadU16()
 {
     std::uint8_t bytes[2];
-    if (session_.reader.Read(bytes, sizeof bytes) == 0 && !bigEndian_)
+    if (reader_.Read(bytes, sizeof bytes) == 0 && !bigEndian_)
         return 0;
     return static_cast<std::uint16_t>(FromBytes(bytes, 2));
 }
@@ -65,7 +65,7 @@ std::uint16_t TiffBlock::ReadU16()
 std::uint32_t TiffBlock::ReadU32()
 {
     std::uint8_t bytes[4];
-    if (session_.reader.Read(bytes, sizeof bytes) == 0 && !bigEndian_)
+    if (reader_.Read(bytes, sizeof bytes) == 0 && !bigEndian_)
         return 0;
     return FromBytes(bytes, 4);
 }
@@ -76,7 +76,7 @@ TiffEntry TiffBlock::ReadEntry()
     entry.tag = ReadU16();
     entry.type = ReadU16();
     entry.count = ReadU32();
-    session_.reader.Read(entry.valueField.data(), entry.valueField.size());
+    reader_.Read(entry.valueField.data(), entry.valueField.size());
     entry.value = FromBytes(entry.valueField.data(), 4);
     entry.inPlaceU16 = static_cast<std::uint16_t>(FromBytes(entry.valueField.data(), 2));
     return entry;
@@ -130,9 +130,9 @@ std::optional<std::string> TiffBlock::BytesAt(std::int64_t position, std::size_t
 {
     if (!FileHolds(position, byteCount))
         return std::nullopt;
-    session_.reader.Seek(position);
+    reader_.Seek(position);
     std::string bytes(byteCount, '\0');
-    session_.reader.Read(reinterpret_cast<std::uint8_t*>(bytes.data()), byteCount);
+    reader_.Read(reinterpret_cast<std::uint8_t*>(bytes.data()), byteCount);
     return bytes;
 }
 
@@ -141,15 +141,15 @@ std::uint16_t TiffBlock::VisitIfdAt(std::int64_t position, std::int64_t end,
 {
     if (!FileHolds(position, kEntryCountSize))
         return 0;
-    session_.reader.Seek(position);
+    reader_.Seek(position);
     const std::uint16_t entryCount = ReadU16();
-    const std::int64_t lastEnd = std::min(end, session_.reader.Size());
+    const std::int64_t lastEnd = std::min(end, reader_.Size());
     for (std::int64_t i = 0; i < entryCount; ++i) {
         const std::int64_t entryPosition = position + kEntryCountSize + i * kEntrySize;
         if (entryPosition + kEntrySize > lastEnd)
             break;
         // The visitor may have read elsewhere: every entry is sought afresh.
-        session_.reader.Seek(entryPosition);
+        reader_.Seek(entryPosition);
         visit(ReadEntry());
     }
     return entryCount;

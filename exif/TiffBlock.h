@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ClipSession.h"
+#include "core/ByteReader.h"
 
 namespace lumetrak {
 
@@ -45,12 +45,12 @@ double RationalValue(Rational rational);
 std::wstring WithoutOuterBlanks(std::wstring text);
 
 // The TIFF structure of an Exif block: where its header lies in the clip file and its byte order.
-// Every offset inside it counts from the header. Reads go through the clip session, so that
-// readPosition follows the stream. A value the file does not hold in full counts as missing.
+// Every offset inside it counts from the header. A value the file does not hold in full counts
+// as missing.
 class TiffBlock {
 public:
-    TiffBlock(ClipSession& session, std::int64_t headerPosition, bool bigEndian)
-        : session_(session), headerPosition_(headerPosition), bigEndian_(bigEndian)
+    TiffBlock(ByteReader& reader, std::int64_t headerPosition, bool bigEndian)
+        : reader_(reader), headerPosition_(headerPosition), bigEndian_(bigEndian)
     {
     }
 
@@ -63,10 +63,10 @@ public:
         return FileHolds(FilePosition(offset), byteCount);
     }
 
-    // Moves readPosition and the stream to the offset.
-    void MoveTo(std::uint32_t offset) { session_.reader.Seek(FilePosition(offset)); }
+    // Moves the cursor to the offset.
+    void MoveTo(std::uint32_t offset) { reader_.Seek(FilePosition(offset)); }
 
-    // 16 and 32 bits at readPosition in the file's byte order. Bytes past the end of the file
+    // 16 and 32 bits at the cursor in the file's byte order. Bytes past the end of the file
     // read as 0xFF in a big-endian block; a little-endian read that finds no byte at all gives 0.
     std::uint16_t ReadU16();
     std::uint32_t ReadU32();
@@ -93,14 +93,14 @@ public:
     std::uint16_t VisitIfdAt(std::int64_t position, std::int64_t end, const std::function<void(const TiffEntry&)>& visit);
     std::uint16_t VisitIfd(std::uint32_t offset, const std::function<void(const TiffEntry&)>& visit)
     {
-        return VisitIfdAt(FilePosition(offset), session_.reader.Size(), visit);
+        return VisitIfdAt(FilePosition(offset), reader_.Size(), visit);
     }
 
 private:
     TiffEntry ReadEntry();
     std::uint32_t FromBytes(const std::uint8_t* bytes, int byteCount) const;
 
-    ClipSession& session_;
+    ByteReader& reader_;
     std::int64_t headerPosition_;
     bool bigEndian_;
 };

@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Clip.h"
-#include "exif/ExifReader.h"
 #include "mp4/BoxWalker.h"
 #include "mp4/FourCc.h"
 
@@ -43,35 +41,33 @@ std::size_t ExifSignatureAt(const std::vector<std::uint8_t>& bytes)
     return found == bytes.end() ? 0 : static_cast<std::size_t>(found - bytes.begin());
 }
 
-// Hands the block to the Exif reader: the JPEG markers in front of it tell whether an APP0
-// segment comes first, and the reader starts on the APP1 length behind them.
-bool ReadBlockAt(Clip& clip, std::int64_t blockStart)
+// The JPEG markers in front of the block tell whether an APP0 segment comes first; the Exif
+// reader starts on the segment length behind them.
+ExifBlockStart BlockAt(ByteReader& reader, std::int64_t blockStart)
 {
-    ClipSession& session = clip.session;
-    session.reader.Seek(blockStart);
+    reader.Seek(blockStart);
     std::uint8_t lead[4];
-    session.reader.Read(lead, sizeof lead);
-    clip.record.exifFromContainer = true;
-    session.formatRecognised = ReadExif(clip, lead[3] == kApp0Marker);
-    return session.formatRecognised;
+    reader.Read(lead, sizeof lead);
+    return ExifBlockStart{reader.Position(), lead[3] == kApp0Marker};
 }
 
 // The target box's content searched for the block. The window of fixed size is searched as far
 // as the file goes. A search as long as the box starts at its content, so it covers the 8 bytes
 // behind the box as well, as the cameras' readers do: a box ending less than a header before the
 // end of the file finds nothing.
-void SearchTarget(Clip& clip, const LocatorRules& rules, const Box& target)
+std::optional<ExifBlockStart> SearchTarget(ByteReader& reader, const LocatorRules& rules, const Box& target)
 {
-    const std::int64_t inFile = clip.session.reader.Size() - target.contentStart;
+    const std::int64_t inFile = reader.Size() - target.contentStart;
     const std::int64_t searched = rules.searchedBytes != 0 ? std::min(rules.searchedBytes, inFile) : target.Size();
     if (searched <= 0 || searched > inFile)
-        return;
+        return std::nullopt;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(searched));
-    clip.session.reader.Seek(target.contentStart);
-    clip.session.reader.Read(bytes.data(), bytes.size());
+    reader.Seek(target.contentStart);
+    reader.Read(bytes.data(), bytes.size());
     const std::size_t signature = ExifSignatureAt(bytes);
-    if (signature != 0)
-        ReadBlockAt(clip, target.contentStart + static_cast<std::int64_t>(signature) - kBytesBeforeExif);
+    if (signature == 0)
+        return std::nullopt;
+    return BlockAt(reader, target.contentStart + static_cast<std::int64_t>(signature) - kBytesBeforeExif);
 }
 
 // The top-level boxes behind the 'ftyp' box, going down into the movie box (and the 'uuid'
@@ -91,23 +87,26 @@ std::optional<Box> FindTarget(ByteReader& stream, std::uint32_t fileTypeSize, st
     return std::nullopt;
 }
 
-bool FindExif(Clip& clip, std::uint32_t magic, const LocatorRules& rules)
+std::optional<ExifBlockStart> FindExif(ByteReader& reader, std::uint32_t magic, const LocatorRules& rules)
 {
-    ClipSession& session = clip.session;
-    if (magic < kSmallestFileType || magic > kLargestFileType || !IsBrandRead(session.reader.ReadU32BE()))
-        return session.formatRecognised;
-    const std::optional<Box> target = FindTarget(session.reader, magic, session.reader.Size(), rules);
-    if (target && target->Size() <= rules.largestTarget)
-        SearchTarget(clip, rules, *target);
-    if (!session.formatRecognised)
-        session.reader.Seek(kBehindFileMagic);
-    return session.formatRecognised;
+    if (magic < kSmallestFileType || magic > kLargestFileType || !IsBrandRead(reader.ReadU32BE()))
+        return std::nullopt;
+    const std::optional<Box> target = FindTarget(reader, magic, reader.Size(), rules);
+    if (!target || target->Size() > rules.largestTarget)
+        return std::nullopt;
+    return SearchTarget(reader, rules, *target);
 }
 
 }  // namespace
 
-bool FindExifInUserData(Clip& clip, std::uint32_t magic) { return FindExif(clip, magic, kUserDataRules); }
+std::optional<ExifBlockStart> FindExifInUserData(ByteReader& reader, std::uint32_t magic)
+{
+    return FindExif(reader, magic, kUserDataRules);
+}
 
-bool FindExifInUuid(Clip& clip, std::uint32_t magic) { return FindExif(clip, magic, kUuidRules); }
+std::optional<ExifBlockStart> FindExifInUuid(ByteReader& reader, std::uint32_t magic)
+{
+    return FindExif(reader, magic, kUuidRules);
+}
 
 }  // namespace lumetrak

@@ -3,12 +3,11 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "core/Clip.h"
 #include "core/NarrowText.h"
 #include "mp4/BoxWalker.h"
 #include "mp4/FourCc.h"
-#include "present/Labels.h"
 
 namespace lumetrak {
 
@@ -22,6 +21,7 @@ constexpr std::int64_t kSizesWithoutTable = 12;
 constexpr std::int64_t kTrailerDistance = 144;
 constexpr std::size_t kTrailerBytes = 143;
 constexpr std::size_t kShortestModelName = 5;
+constexpr std::wstring_view kModelNameKey = L"modelName=";
 
 // The camera writes its boxes in a fixed order: each box on the path is the child at a known
 // place, whatever the types of the children before it.
@@ -49,19 +49,19 @@ std::optional<Box> SampleTable(ByteReader& stream, const Box& track, int childre
     return information ? ChildAt(stream, *information, 2, FourCc("stbl")) : std::nullopt;
 }
 
-std::wstring ModelNameFromTrailer(ClipSession& session)
+std::wstring ModelNameFromTrailer(ByteReader& reader)
 {
-    if (session.reader.Size() < kTrailerDistance)
+    if (reader.Size() < kTrailerDistance)
         return {};
     std::array<std::uint8_t, kTrailerBytes> bytes{};
-    session.reader.Seek(session.reader.Size() - kTrailerDistance);
-    session.reader.Read(bytes.data(), bytes.size());
+    reader.Seek(reader.Size() - kTrailerDistance);
+    reader.Read(bytes.data(), bytes.size());
     const std::wstring text = WidenUpToZero(bytes);
-    const std::size_t key = text.find(labels::kModelNameKey);
+    const std::size_t key = text.find(kModelNameKey);
     // The key counts only behind the first character, and the name behind its opening quote.
     if (key == std::wstring::npos || key == 0)
         return {};
-    const std::size_t start = key + labels::kModelNameKey.size() + 1;
+    const std::size_t start = key + kModelNameKey.size() + 1;
     const std::size_t end = text.find(L'"', start);
     if (end == std::wstring::npos || start > text.size() || end < start + kShortestModelName)
         return {};
@@ -112,10 +112,9 @@ bool ReadMetadataTrack(ByteReader& stream, const Box& track, XavcTables& tables)
 // The media box stands at a fixed offset with a 64-bit size (the clips reach 4 GiB and more);
 // the movie box follows it: the movie header, the video track, the audio track and the metadata
 // track.
-bool ReadMovie(ClipSession& session, XavcTables& tables)
+bool ReadMovie(ByteReader& stream, XavcTables& tables)
 {
-    ByteReader& stream = session.reader;
-    BoxWalker topLevel(stream, kMdatOffset, session.reader.Size());
+    BoxWalker topLevel(stream, kMdatOffset, stream.Size());
     const std::optional<Box> media = topLevel.Next();
     if (!media || media->type != FourCc("mdat") || media->contentStart - media->start != kLargeBoxHeader)
         return false;
@@ -131,14 +130,13 @@ bool ReadMovie(ClipSession& session, XavcTables& tables)
 
 }  // namespace
 
-void ReadXavcTables(Clip& clip)
+bool ReadXavcTables(ByteReader& reader, XavcTables& tables, std::wstring& modelText)
 {
-    clip.record.modelText.clear();
-    if (!ReadMovie(clip.session, clip.xavc))
-        return;
-    clip.record.modelText = ModelNameFromTrailer(clip.session);
-    clip.record.isXavc = true;
-    clip.session.formatRecognised = true;
+    modelText.clear();
+    if (!ReadMovie(reader, tables))
+        return false;
+    modelText = ModelNameFromTrailer(reader);
+    return true;
 }
 
 }  // namespace lumetrak

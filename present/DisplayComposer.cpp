@@ -130,12 +130,12 @@ std::wstring ExposureBiasText(std::int32_t bias)
     return L"(" + std::wstring(bias > 0 ? L"+" : L"") + DecimalText(bias) + L")";
 }
 
-std::wstring SettingsLine(const RecordingData& record)
+std::wstring SettingsLine(const RecordingData& record, ClipKind kind)
 {
     std::wstring line(labels::kStabiliserPrefix);
     line += labels::Stabiliser(record.stySwitch);
     line += labels::kWhiteBalancePrefix;
-    line += record.isXavc ? labels::WhiteBalanceXavc(record.whiteBalanceMode)
+    line += kind == ClipKind::Xavc ? labels::WhiteBalanceXavc(record.whiteBalanceMode)
                           : labels::WhiteBalanceTransportStream(record.whiteBalanceMode);
     line += kTwoBlanks;
     line += labels::VideoExposureMode(record.exposureMode);
@@ -208,7 +208,7 @@ std::wstring ExposureLine(const RecordingData& record, std::uint32_t shutterDeno
 
 // ---- Composing and showing ----
 
-void ComposeLines(RecordingData& record)
+void ComposeLines(RecordingData& record, ClipKind kind)
 {
     record.dateTimeText.clear();
     record.settingsText.clear();
@@ -216,12 +216,12 @@ void ComposeLines(RecordingData& record)
     if (record.recYear == 0) {
         return;
     }
-    const std::uint32_t shutterDenominator = ShutterDenominator(record);
+    const std::uint32_t shutterDenominator = ShutterDenominator(record, kind);
     record.dateTimeText = DateLine(record);
     if (record.cameraPackCount <= 0) {
         return;
     }
-    record.settingsText = SettingsLine(record);
+    record.settingsText = SettingsLine(record, kind);
     record.exposureText = ExposureLine(record, shutterDenominator);
 }
 
@@ -295,13 +295,13 @@ int WeekdayOfDate(int year, int month, int day)
     return static_cast<int>(sinceSunday - FloorDivide(sinceSunday, 7) * 7);
 }
 
-std::uint32_t ShutterDenominator(RecordingData& record)
+std::uint32_t ShutterDenominator(RecordingData& record, ClipKind kind)
 {
     const std::int32_t code = record.shutterCode;
     if ((record.cameraFlags & camera_flag::kMakerFamilyPanasonicOrCanon) != 0) {
         return SharedFamilyDenominator(code);
     }
-    if (record.isXavc) {
+    if (kind == ClipKind::Xavc) {
         // An XAVC frame records the denominator itself.
         return code > 0 ? static_cast<std::uint32_t>(code) : 0;
     }
@@ -322,10 +322,19 @@ std::uint32_t RoundToRealShutterStep(std::uint32_t denominator)
     return static_cast<std::uint32_t>(std::round(static_cast<float>(denominator) / step) * step);
 }
 
-void ComposeDisplay(RecordingData& record, DisplayTarget& target)
+std::wstring BitrateText(double kilobitsPerSecond, std::int64_t picturesPerGop, double frameRate)
 {
-    if (!record.exifFound) {
-        ComposeLines(record);
+    std::wstring rate = FixedText(kilobitsPerSecond, 0);
+    if (rate.size() > 3)
+        rate.insert(rate.size() - 3, 1, L'\'');
+    return rate + std::wstring(labels::kKilobitsPerSecond) + DecimalText(picturesPerGop) +
+           std::wstring(labels::kFramesPerGop) + FixedText(frameRate, 2) + std::wstring(labels::kFramesPerSecond);
+}
+
+void ComposeDisplay(RecordingData& record, ClipKind kind, DisplayTarget& target)
+{
+    if (!ShowsOneSetOfLines(kind)) {
+        ComposeLines(record, kind);
     }
     ShowTexts(record, target);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/ClipKind.h"
 #include "core/RecordingData.h"
 #include "present/DisplayTarget.h"
 
@@ -20,13 +21,17 @@ int WeekdayOfDate(int year, int month, int day);
 // Shutter denominator d of the frame (exposure 1/d s); 0 when no shutter is shown. For camera
 // models with a real shutter it rounds d to the shutter's steps and clears the focus bit of
 // cameraFlags: no focus text is shown for them.
-std::uint32_t ShutterDenominator(RecordingData& record);
+std::uint32_t ShutterDenominator(RecordingData& record, ClipKind kind);
 
 // The steps of a real shutter: above 1/100 s in tens, above 1/1000 s in hundreds (1041 is 1000).
 std::uint32_t RoundToRealShutterStep(std::uint32_t denominator);
 
+// "%.0f" of the bitrate with an apostrophe before its last three digits, then the pictures per
+// GOP and the frame rate: "22'000kbps 12f/GOP  25.00fps".
+std::wstring BitrateText(double kilobitsPerSecond, std::int64_t picturesPerGop, double frameRate);
+
 // Builds the date, settings and exposure lines from the decoded values (unless a still's Exif
 // reader wrote them already) and shows every text of the record in the target.
-void ComposeDisplay(RecordingData& record, DisplayTarget& target);
+void ComposeDisplay(RecordingData& record, ClipKind kind, DisplayTarget& target);
 
 }  // namespace lumetrak

@@ -180,9 +180,6 @@ inline constexpr std::wstring_view kInformationList = L"LIST1";
 inline constexpr std::wstring_view kNoVideoStream = L"*** Has no video stream! ***";
 inline constexpr std::wstring_view kInitialOffset = L"@00:00:00,00";
 
-// XAVC file trailer.
-inline constexpr std::wstring_view kModelNameKey = L"modelName=";
-
 // Row lookups: a row outside its table gives an empty label.
 std::wstring_view Stabiliser(std::int64_t row);
 std::wstring_view WhiteBalanceTransportStream(std::int64_t row);

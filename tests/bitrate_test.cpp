@@ -5,7 +5,8 @@
 #include "fixtures/ClipUnderTest.h"
 #include "fixtures/TransportStreamBuilder.h"
 #include "fixtures/XavcBuilder.h"
-#include "framereader/BitrateMeasurement.h"
+#include "present/DisplayComposer.h"
+#include "ts/BitrateMeasurement.h"
 
 namespace lumetrak {
 namespace {
@@ -49,7 +50,7 @@ Measured MeasureAt(ClipUnderTest& under, std::int32_t frame)
     EXPECT_TRUE(clip.OpenClip());
     EXPECT_TRUE(clip.SeekToFrame(frame));
     clip.DecodeRecordingMetadata();
-    const bool made = MeasureBitrate(clip);
+    const bool made = clip.MeasureBitrate();
     Measured measured{made, clip.record.bitrateText, clip.scanner.timing.packetsPerPicture};
     clip.EndRefresh();
     return measured;
@@ -104,10 +105,10 @@ TEST(ABitrateMeasurement, atAPPictureCoversTheGopThatPictureBelongsTo)
     ASSERT_LT(frame, 36);
 
     // The first measurement, with no GOP measured before, starts at the P picture itself.
-    ASSERT_TRUE(MeasureBitrate(clip));
+    ASSERT_TRUE(clip.MeasureBitrate());
     EXPECT_EQ(clip.record.bitrateText, L"22'080kbps 12f/GOP  25.00fps");
     // The next backs up by that GOP and counts the P picture's own.
-    ASSERT_TRUE(MeasureBitrate(clip));
+    ASSERT_TRUE(clip.MeasureBitrate());
     EXPECT_EQ(clip.record.bitrateText, L"11'040kbps 12f/GOP  25.00fps");
     clip.EndRefresh();
 }
@@ -119,7 +120,7 @@ TEST(ABitrateMeasurement, leavesTheStreamAndTheSeekWhereTheyWere)
     ASSERT_TRUE(clip.OpenClip());
     ASSERT_TRUE(clip.SeekToFrame(0));
     const std::int64_t position = clip.session.reader.Position();
-    ASSERT_TRUE(MeasureBitrate(clip));
+    ASSERT_TRUE(clip.MeasureBitrate());
     EXPECT_EQ(clip.session.reader.Position(), position);
     // The next jump is reckoned with the measured packets per picture.
     clip.seek.targetTime = 1.0;
@@ -145,7 +146,7 @@ TEST(ABitrateMeasurement, ofPicturesSharingOneTimestampGivesNoLine)
     ClipUnderTest under(fixtures::BuildTransportStream(description));
     ASSERT_TRUE(under.clip.OpenClip());
     ASSERT_TRUE(under.clip.SeekToFrame(0));
-    EXPECT_FALSE(MeasureBitrate(under.clip));
+    EXPECT_FALSE(under.clip.MeasureBitrate());
     EXPECT_EQ(under.clip.record.bitrateText, L"");
     under.clip.EndRefresh();
 }
@@ -160,25 +161,25 @@ TEST(AnXavcBitrateMeasurement, sumsTheVideoSamplesOfTheFramesGop)
     ASSERT_TRUE(clip.OpenClip());
     ASSERT_TRUE(clip.SeekToFrame(15));
     // Frames 12 to 23: 1 200 210 bytes in 480 ms.
-    ASSERT_TRUE(MeasureBitrate(clip));
+    ASSERT_TRUE(clip.MeasureBitrate());
     EXPECT_EQ(clip.record.bitrateText, L"20'004kbps 12f/GOP  25.00fps");
 
     // The last GOP holds frames 24 to 29 only.
     ASSERT_TRUE(clip.SeekToFrame(29));
-    ASSERT_TRUE(MeasureBitrate(clip));
+    ASSERT_TRUE(clip.MeasureBitrate());
     EXPECT_EQ(clip.record.bitrateText, L"20'005kbps 6f/GOP  25.00fps");
 
     // A GOP no camera writes, from a damaged sample table: no figure.
     clip.xavc.xavcSamplesPerChunk = 50000;
-    EXPECT_FALSE(MeasureBitrate(clip));
+    EXPECT_FALSE(clip.MeasureBitrate());
     clip.xavc.xavcSamplesPerChunk = 12;
 
     clip.clipFrameRate = 0.0;
-    EXPECT_FALSE(MeasureBitrate(clip));
+    EXPECT_FALSE(clip.MeasureBitrate());
     EXPECT_EQ(clip.record.bitrateText, L"");
     clip.clipFrameRate = 25.0;
     clip.xavc.xavcVideoSizeTable = clip.session.reader.Size() - 8;
-    EXPECT_FALSE(MeasureBitrate(clip));
+    EXPECT_FALSE(clip.MeasureBitrate());
     clip.EndRefresh();
 }
 

@@ -71,11 +71,16 @@ RecordingData SampleClipFrame()
     return record;
 }
 
-std::vector<std::wstring> Compose(RecordingData& record)
+std::vector<std::wstring> Compose(RecordingData& record, ClipKind kind = ClipKind::TransportStream)
 {
     RecordingTarget target;
-    ComposeDisplay(record, target);
+    ComposeDisplay(record, kind, target);
     return target.calls;
+}
+
+ClipKind KindOf(bool isXavc)
+{
+    return isXavc ? ClipKind::Xavc : ClipKind::TransportStream;
 }
 
 TEST(ComposeDisplay, ShowsTheSampleClipFrameInTheDocumentedOrder)
@@ -201,10 +206,9 @@ TEST(ComposeDisplay, SettingsLineJoinsStabiliserWhiteBalanceAndExposureMode)
         RecordingData record = SampleClipFrame();
         record.stySwitch = c.stySwitch;
         record.whiteBalanceMode = c.whiteBalanceMode;
-        record.isXavc = c.isXavc;
         record.exposureMode = c.exposureMode;
         record.exposureBias = c.exposureBias;
-        Compose(record);
+        Compose(record, KindOf(c.isXavc));
         EXPECT_EQ(record.settingsText, c.expected);
     }
 }
@@ -246,7 +250,6 @@ TEST(ComposeDisplay, ExposureLineJoinsShutterApertureGainFocusFocalLengthAndProf
         SCOPED_TRACE(c.what);
         RecordingData record = SampleClipFrame();
         record.modelText.clear();
-        record.isXavc = c.isXavc;
         record.shutterCode = c.shutterCode;
         record.cameraFlags = c.cameraFlags;
         record.fNumberX100 = c.fNumberX100;
@@ -254,7 +257,7 @@ TEST(ComposeDisplay, ExposureLineJoinsShutterApertureGainFocusFocalLengthAndProf
         record.focusInfo = c.focusInfo;
         record.focalCode = c.focalCode;
         record.xavcFlags = c.xavcFlags;
-        Compose(record);
+        Compose(record, KindOf(c.isXavc));
         EXPECT_EQ(record.exposureText, c.expected);
     }
 }
@@ -332,7 +335,6 @@ TEST(ComposeDisplay, MissingDataLeavesLinesEmpty)
 TEST(ComposeDisplay, ShowsTheLinesTheExifReaderWroteAsTheyAre)
 {
     RecordingData record;
-    record.exifFound = true;
     record.dateTimeText = L"2013:08:01 10:00:00";
     record.settingsText = L"WBauto AutoExp";
     record.exposureText = L"1/250 F4.0";
@@ -348,7 +350,7 @@ TEST(ComposeDisplay, ShowsTheLinesTheExifReaderWroteAsTheyAre)
         L"gps shown",
         L"camera = \"DSC-HX20V    \"",
     };
-    EXPECT_EQ(Compose(record), expected);
+    EXPECT_EQ(Compose(record, ClipKind::Still), expected);
 }
 
 TEST(ShutterDenominator, FollowsTheMakerFamilyAndTheSource)
@@ -391,9 +393,8 @@ TEST(ShutterDenominator, FollowsTheMakerFamilyAndTheSource)
         SCOPED_TRACE(c.what);
         RecordingData record;
         record.cameraFlags = c.cameraFlags;
-        record.isXavc = c.isXavc;
         record.shutterCode = c.shutterCode;
-        EXPECT_EQ(ShutterDenominator(record), c.expected);
+        EXPECT_EQ(ShutterDenominator(record, KindOf(c.isXavc)), c.expected);
     }
 }
 
@@ -422,7 +423,7 @@ TEST(ShutterDenominator, RealShutterRuleDependsOnTheModelName)
         record.cameraFlags = 0x8001;
         record.shutterCode = c.shutterCode;
         record.modelText = c.model;
-        EXPECT_EQ(ShutterDenominator(record), c.expected) << c.shutterCode;
+        EXPECT_EQ(ShutterDenominator(record, ClipKind::TransportStream), c.expected) << c.shutterCode;
         EXPECT_EQ(record.cameraFlags, c.expectedFlags);
     }
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Clip.h"
+#include "reading/Clip.h"
 #include "core/ClipSource.h"
 #include "core/RecordingData.h"
 #include "fixtures/ExifBuilder.h"
@@ -56,7 +56,7 @@ TEST(ExifReader, readsTheSameLinesFromALittleEndianAndABigEndianStill)
         SCOPED_TRACE(bigEndian ? "MM" : "II");
         const StillReading reading = OpenStill(BuildExifStill(CameraStill(bigEndian)));
         ASSERT_TRUE(reading.recognised);
-        EXPECT_TRUE(reading.record.exifFound);
+        EXPECT_EQ(reading.kind, ClipKind::Still);
         ExpectCameraStillLines(reading.record);
     }
 }
@@ -130,7 +130,6 @@ TEST(ExifReader, refusesABlockItCannotReadAndLeavesTheReadPositionBehindTheMagic
         const ExifBlockReading block = ReadExifBlock(bytes, kBehindMagic, refused.still.app0First, false);
         EXPECT_FALSE(block.accepted);
         EXPECT_EQ(block.readPosition, kBehindMagic);
-        EXPECT_FALSE(block.record.exifFound);
         EXPECT_EQ(block.record.dateTimeText + block.record.settingsText + block.record.exposureText
                       + block.record.modelText + block.record.gpsText,
                   L"");

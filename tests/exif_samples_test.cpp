@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Clip.h"
+#include "reading/Clip.h"
 #include "core/ClipSource.h"
 #include "fixtures/ExifBuilder.h"
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/Clip.h"
+#include "reading/Clip.h"
 #include "core/ClipSource.h"
 #include "fixtures/TransportStreamBuilder.h"
-#include "framereader/TransportPacket.h"
+#include "ts/TransportPacket.h"
 
 namespace lumetrak {
 namespace {

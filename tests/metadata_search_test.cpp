@@ -15,7 +15,7 @@
 #include "core/RecordingData.h"
 #include "fixtures/ClipUnderTest.h"
 #include "fixtures/TransportStreamBuilder.h"
-#include "framereader/PacketScanner.h"
+#include "ts/PacketScanner.h"
 
 namespace lumetrak {
 namespace {

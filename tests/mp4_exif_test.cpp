@@ -40,7 +40,7 @@ Reading Open(const Mp4ExifClip& description)
     const bool recognised = under.clip.OpenClip();
     if (recognised) {
         EXPECT_TRUE(under.clip.IsStill());
-        EXPECT_TRUE(under.clip.record.exifFromContainer);
+        EXPECT_EQ(under.clip.Kind(), ClipKind::Mp4WithExif);
         // A clip's Exif block has no image size to show on the camera line.
         EXPECT_EQ(under.clip.record.modelText.find(L"1920x1080"), std::wstring::npos) << under.clip.record.modelText;
     } else {

@@ -14,8 +14,8 @@
 #include "core/ClipSession.h"
 #include "core/ClipSource.h"
 #include "core/RecordingData.h"
-#include "framereader/PacketScanner.h"
-#include "framereader/RecordingMetadata.h"
+#include "ts/PacketScanner.h"
+#include "ts/RecordingMetadata.h"
 
 namespace lumetrak {
 namespace {

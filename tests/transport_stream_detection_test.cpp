@@ -5,7 +5,7 @@
 
 #include "fixtures/ClipUnderTest.h"
 #include "fixtures/TransportStreamBuilder.h"
-#include "framereader/PacketScanner.h"
+#include "ts/PacketScanner.h"
 
 namespace lumetrak {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/fixtures/TransportStreamBuilder.h"
+#include "fixtures/TransportStreamBuilder.h"
 
 #include <gtest/gtest.h>
 

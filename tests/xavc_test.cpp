@@ -50,7 +50,7 @@ TEST_P(AnXavcClipOfLayout, isReadFrameByFrameAcrossItsChunks)
     description.record = [&c](int frame) { return RecordOfFrame(c.layoutByte, c.byte7, frame); };
     ClipUnderTest under(BuildXavcClip(description));
     ASSERT_TRUE(under.clip.OpenClip());
-    EXPECT_TRUE(under.clip.record.isXavc);
+    EXPECT_EQ(under.clip.Kind(), ClipKind::Xavc);
     EXPECT_EQ(under.clip.xavc.xavcFrameCount, 30u);
     for (int frame : {0, 1, 11, 12, 13, 23, 24, 29}) {
         ASSERT_TRUE(under.ShowFrame(frame)) << frame;
@@ -152,7 +152,7 @@ TEST(AnXavcFrame, isComposedWithItsOwnWhiteBalanceAndShutter)
     ClipUnderTest under(BuildXavcClip(description));
     ASSERT_TRUE(under.ShowFrame(0));
     RecordingTarget target;
-    ComposeDisplay(under.clip.record, target);
+    under.clip.ComposeDisplay(target);
     EXPECT_EQ(target.texts[DisplayControl::DateLine], L"2026-12-12  Sat 10:30:00 ");
     EXPECT_EQ(target.texts[DisplayControl::SettingsLine], L"StyOn  WBkelv  ShutPrio");
     EXPECT_EQ(target.texts[DisplayControl::ExposureLine], L"1/50 F2.0 +6dB PPactiv");
@@ -190,7 +190,7 @@ TEST_P(ARefusedXavcClip, isNeitherReadNorTriedAsATransportStream)
 {
     ClipUnderTest under(GetParam().bytes);
     EXPECT_FALSE(under.clip.OpenClip());
-    EXPECT_FALSE(under.clip.record.isXavc);
+    EXPECT_FALSE(under.clip.Kind());
     EXPECT_EQ(under.clip.session.refusal, ClipRefusal::NotXavc);
     EXPECT_EQ(under.clip.scanner.timing.pesStartCount, 0u);
 }

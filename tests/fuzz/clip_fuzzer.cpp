@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Clip.h"
+#include "reading/Clip.h"
 #include "core/ClipSource.h"
-#include "framereader/BitrateMeasurement.h"
+#include "ts/BitrateMeasurement.h"
 #include "present/DisplayComposer.h"
 
 namespace {
@@ -24,12 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     lumetrak::MemoryClipSource source(std::vector<std::uint8_t>(data, data + size));
     lumetrak::Clip clip(source);
-    clip.frameWidth = 1920;
-    clip.frameHeight = 1080;
+    clip.frameSize = lumetrak::HostFrameSize{1920, 1080};
     NullDisplay display;
     const bool recognised = clip.OpenClip();
     if (recognised && clip.IsStill())
-        lumetrak::ComposeDisplay(clip.record, display);
+        clip.ComposeDisplay(display);
     clip.EndRefresh();
     if (!recognised || clip.IsStill())
         return 0;
@@ -38,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t frame = data[size - 1 - i] * 3;
         if (clip.OpenClip() && clip.SeekToFrame(frame)) {
             clip.DecodeRecordingMetadata();
-            lumetrak::MeasureBitrate(clip);
-            lumetrak::ComposeDisplay(clip.record, display);
+            clip.MeasureBitrate();
+            clip.ComposeDisplay(display);
         }
         clip.EndRefresh();
     }

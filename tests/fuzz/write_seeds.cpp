@@ -2,10 +2,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "tests/fixtures/ExifBuilder.h"
-#include "tests/fixtures/Mp4ExifBuilder.h"
-#include "tests/fixtures/TransportStreamBuilder.h"
-#include "tests/fixtures/XavcBuilder.h"
+#include "fixtures/ExifBuilder.h"
+#include "fixtures/Mp4ExifBuilder.h"
+#include "fixtures/TransportStreamBuilder.h"
+#include "fixtures/XavcBuilder.h"
 
 using namespace lumetrak::fixtures;
 

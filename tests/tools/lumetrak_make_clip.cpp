@@ -1,8 +1,8 @@
 // Writes a demo clip: 10 s of 25p video in GOPs of 12, the clock starting at 2026-12-12 10:31:17.
 // By default a camcorder transport stream (IBBP, Sony-like recording data in every I and P
 // picture); with --xavc an XAVC clip with its per-frame records.
-#include "tests/fixtures/TransportStreamBuilder.h"
-#include "tests/fixtures/XavcBuilder.h"
+#include "fixtures/TransportStreamBuilder.h"
+#include "fixtures/XavcBuilder.h"
 
 #include <exception>
 #include <iostream>

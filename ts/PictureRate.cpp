@@ -1,10 +1,10 @@
-#include "framereader/PictureRate.h"
+#include "ts/PictureRate.h"
 
 #include <algorithm>
 #include <array>
 
 #include "core/Limits.h"
-#include "framereader/TransportPacket.h"
+#include "ts/TransportPacket.h"
 
 namespace lumetrak {
 

@@ -1,9 +1,9 @@
-#include "framereader/TransportStreamDetection.h"
+#include "ts/TransportStreamDetection.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "framereader/TransportPacket.h"
+#include "ts/TransportPacket.h"
 
 namespace lumetrak {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ClipSession.h"
-#include "framereader/PacketScanner.h"
+#include "ts/PacketScanner.h"
 
 namespace lumetrak {
 

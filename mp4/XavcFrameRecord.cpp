@@ -1,4 +1,4 @@
-#include "framereader/XavcFrameRecord.h"
+#include "mp4/XavcFrameRecord.h"
 
 #include <array>
 #include <cmath>

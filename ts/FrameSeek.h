@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/ClipSession.h"
-#include "framereader/PacketScanner.h"
+#include "ts/PacketScanner.h"
 
 namespace lumetrak {
 

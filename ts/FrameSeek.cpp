@@ -1,10 +1,10 @@
-#include "framereader/FrameSeek.h"
+#include "ts/FrameSeek.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/Limits.h"
-#include "framereader/TransportPacket.h"
+#include "ts/TransportPacket.h"
 
 namespace lumetrak {
 

@@ -1,13 +1,16 @@
-#include "core/Clip.h"
+#include "reading/Clip.h"
 
 #include <array>
 
 #include "exif/ExifReader.h"
-#include "framereader/RecordingMetadata.h"
-#include "framereader/TransportStreamDetection.h"
-#include "framereader/XavcFrameRecord.h"
 #include "mp4/ExifLocators.h"
+#include "mp4/XavcBitrate.h"
+#include "mp4/XavcFrameRecord.h"
 #include "mp4/XavcReader.h"
+#include "present/DisplayComposer.h"
+#include "ts/BitrateMeasurement.h"
+#include "ts/RecordingMetadata.h"
+#include "ts/TransportStreamDetection.h"
 
 namespace lumetrak {
 
@@ -30,7 +33,7 @@ bool Clip::OpenClip()
         return DetectFormat();
     if (session.scanFailed)
         return false;
-    if (record.exifFound || record.exifFromContainer || session.reader.IsOpen())
+    if (IsStill() || session.reader.IsOpen())
         return true;
     return Reopen();
 }
@@ -46,9 +49,7 @@ bool Clip::Reopen()
 bool Clip::DetectFormat()
 {
     session.scanFailed = false;
-    record.exifFound = false;
-    record.exifFromContainer = false;
-    record.isXavc = false;
+    kind_.reset();
     record.dateTimeText.clear();
     session.refusal = ClipRefusal::None;
     if (!session.hasVideo) {
@@ -69,8 +70,10 @@ bool Clip::DetectFormat()
     const std::uint32_t magic = session.reader.ReadU32BE().value_or(kMissingWord);
     if (DispatchByMagic(magic))
         return session.formatRecognised;
-    if (DetectTransportStream(session, scanner))
+    if (DetectTransportStream(session, scanner)) {
+        Recognise(ClipKind::TransportStream);
         return true;
+    }
     // Not a transport stream either: say what the file is, as far as its first bytes tell.
     if (magic == kJpegApp0 || magic == kJpegApp1)
         session.refusal = ClipRefusal::JpegWithoutExif;
@@ -89,32 +92,53 @@ bool Clip::StartsWithFileTypeBox()
 // it accepted the file, or the file carries the XAVC brand, which is never tried as anything else.
 bool Clip::DispatchByMagic(std::uint32_t magic)
 {
+    ByteReader& reader = session.reader;
     if (magic == kJpegApp0 || magic == kJpegApp1) {
-        if (ReadExif(*this, magic == kJpegApp0))
+        if (ReadExif(reader, magic == kJpegApp0, ExifContext{frameSize, false}, record)) {
+            Recognise(ClipKind::Still);
             return true;
+        }
         ReturnBehindMagic();
     }
-    if (magic == kFtypBox28 && session.reader.ReadU32BE() == kFtyp && session.reader.ReadU32BE() == kXavcBrand) {
-        ReadXavcTables(*this);
-        if (!session.formatRecognised)
+    if (magic == kFtypBox28 && reader.ReadU32BE() == kFtyp && reader.ReadU32BE() == kXavcBrand) {
+        if (ReadXavcTables(reader, xavc, record.modelText))
+            Recognise(ClipKind::Xavc);
+        else
             session.refusal = ClipRefusal::NotXavc;
         return true;
     }
     ReturnBehindMagic();
-    if (magic == kFtypBox24 && session.reader.ReadU32BE() == kFtyp && FindExifInUserData(*this, magic))
+    if (magic == kFtypBox24 && reader.ReadU32BE() == kFtyp && ReadExifInMp4(FindExifInUserData(reader, magic)))
         return true;
     ReturnBehindMagic();
-    if (magic == kFtypBox28 && session.reader.ReadU32BE() == kFtyp && FindExifInUuid(*this, magic))
+    if (magic == kFtypBox28 && reader.ReadU32BE() == kFtyp && ReadExifInMp4(FindExifInUuid(reader, magic)))
         return true;
     ReturnBehindMagic();
     return false;
+}
+
+bool Clip::ReadExifInMp4(const std::optional<ExifBlockStart>& block)
+{
+    if (!block)
+        return false;
+    session.reader.Seek(block->lengthPosition);
+    if (!ReadExif(session.reader, block->app0First, ExifContext{frameSize, true}, record))
+        return false;
+    Recognise(ClipKind::Mp4WithExif);
+    return true;
+}
+
+void Clip::Recognise(ClipKind kind)
+{
+    kind_ = kind;
+    session.formatRecognised = true;
 }
 
 void Clip::ReturnBehindMagic() { session.reader.Seek(kBehindFileMagic); }
 
 bool Clip::SeekToFrame(std::int32_t frame)
 {
-    if (record.isXavc)
+    if (kind_ == ClipKind::Xavc)
         return xavc.PositionFrame(frame);
     return seek.SeekToFrame(frame, clipFrameRate);
 }
@@ -122,11 +146,24 @@ bool Clip::SeekToFrame(std::int32_t frame)
 void Clip::DecodeRecordingMetadata()
 {
     record.ResetForFrame();
-    if (record.isXavc) {
+    if (kind_ == ClipKind::Xavc) {
         DecodeXavcFrameRecord(session.reader, xavc, record);
         return;
     }
     lumetrak::DecodeRecordingMetadata(scanner, record);
+}
+
+bool Clip::MeasureBitrate()
+{
+    if (kind_ == ClipKind::Xavc)
+        return MeasureXavcBitrate(session.reader, xavc, bitrate, clipFrameRate, record.bitrateText);
+    return MeasureGopBitrate(session.reader, scanner, bitrate, clipFrameRate, record.bitrateText);
+}
+
+void Clip::ComposeDisplay(DisplayTarget& target)
+{
+    if (kind_)
+        lumetrak::ComposeDisplay(record, *kind_, target);
 }
 
 void Clip::EndRefresh()

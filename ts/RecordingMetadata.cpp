@@ -1,4 +1,4 @@
-#include "framereader/RecordingMetadata.h"
+#include "ts/RecordingMetadata.h"
 
 #include <cmath>
 #include <string>

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "core/RecordingData.h"
-#include "framereader/PacketScanner.h"
+#include "ts/PacketScanner.h"
 
 namespace lumetrak {
 

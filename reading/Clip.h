@@ -1,16 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "core/ClipKind.h"
 #include "core/ClipSession.h"
 #include "core/ClipSource.h"
 #include "core/RecordingData.h"
-#include "framereader/BitrateMeasurement.h"
-#include "framereader/FrameSeek.h"
-#include "framereader/PacketScanner.h"
 #include "mp4/XavcTables.h"
+#include "present/DisplayTarget.h"
+#include "ts/FrameSeek.h"
+#include "ts/PacketScanner.h"
 
 namespace lumetrak {
+
+struct ExifBlockStart;
 
 // One clip as the dialog (or the command-line tool) reads it: the session on its file, the
 // recording data of the frame on display, and the readers that fill it. The client supplies
@@ -23,15 +27,18 @@ public:
     bool OpenClip();
     bool SeekToFrame(std::int32_t frame);
     void DecodeRecordingMetadata();
+    // The bitrate line of the GOP around the frame reached; false when nothing was measured.
+    bool MeasureBitrate();
+    void ComposeDisplay(DisplayTarget& target);
     // Closes the file and frees the packet buffer: nothing is held between refreshes.
     void EndRefresh();
 
-    bool IsStill() const { return record.exifFound; }
+    std::optional<ClipKind> Kind() const { return kind_; }
+    bool IsStill() const { return kind_ && ShowsOneSetOfLines(*kind_); }
 
     double clipFrameRate = 25.0;
     // The host's frame size, which a still's image size is compared with; 0 when not known.
-    std::int32_t frameWidth = 0;
-    std::int32_t frameHeight = 0;
+    HostFrameSize frameSize;
     ClipSession session;
     RecordingData record;
     PacketScanner scanner;
@@ -43,8 +50,12 @@ private:
     bool Reopen();
     bool DetectFormat();
     bool DispatchByMagic(std::uint32_t magic);
+    bool ReadExifInMp4(const std::optional<ExifBlockStart>& block);
+    void Recognise(ClipKind kind);
     void ReturnBehindMagic();
     bool StartsWithFileTypeBox();
+
+    std::optional<ClipKind> kind_;
 };
 
 }  // namespace lumetrak

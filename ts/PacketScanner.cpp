@@ -1,11 +1,11 @@
-#include "framereader/PacketScanner.h"
+#include "ts/PacketScanner.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "core/Limits.h"
-#include "framereader/TransportPacket.h"
+#include "ts/TransportPacket.h"
 
 namespace lumetrak {
 

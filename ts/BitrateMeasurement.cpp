@@ -1,0 +1,130 @@
+#include "ts/BitrateMeasurement.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "present/DisplayComposer.h"
+#include "core/Limits.h"
+#include "ts/TransportPacket.h"
+
+namespace lumetrak {
+
+namespace {
+
+// Payload bytes of a transport packet that count as video.
+constexpr double kVideoBytesPerPacket = 184.0;
+constexpr std::int64_t kInitialSmallestGap = 500000;  // 90 kHz ticks
+
+// What one walk over the GOP counted.
+struct GopCount {
+    std::int64_t videoPackets = 0;
+    std::int32_t pictures = 0;
+    std::int64_t smallestGap = kInitialSmallestGap;
+    std::int64_t previousPts = 0;
+    int iPictures = 0;
+    bool anyStartCode = false;
+    bool done = false;
+
+    void NoteTimestamp(std::int64_t pts)
+    {
+        smallestGap = std::min(smallestGap, pts > previousPts ? pts - previousPts : previousPts - pts);
+        previousPts = pts;
+    }
+
+    // An I picture starts the count afresh; the next one ends the GOP without being part of it.
+    void NoteIPicture()
+    {
+        if (iPictures >= 1) {
+            ++iPictures;
+            --videoPackets;
+            --pictures;
+            done = true;
+            return;
+        }
+        videoPackets = 1;
+        pictures = 1;
+        iPictures = 1;
+    }
+};
+
+std::int64_t MeasurementStart(const PacketScanner& scanner, const BitrateMeasurement& last)
+{
+    const PictureMarks& marks = scanner.marks;
+    if (!scanner.search.FoundAtP() || marks.lastPictureType != kPPicture)
+        return marks.iPacketIndex * kPacketBytes + kFirstBlockOffset;
+    // Back from the P picture by the size of the GOP measured last, to the GOP it belongs to.
+    const double gopBytes = std::trunc(last.gopDurationMs * last.videoBitrateKbps * 0.125);
+    const auto gopPackets = static_cast<std::int64_t>(std::trunc(gopBytes / static_cast<double>(kPacketBytes)));
+    return std::max(kFirstBlockOffset, (marks.pPacketIndex - gopPackets) * kPacketBytes + kFirstBlockOffset);
+}
+
+// Looks for the picture's delimiter; false when the walk must end (no start code at all).
+bool CountPicture(const TransportPacket& packet, GopCount& count)
+{
+    const auto delimiter = packet.FindPictureDelimiter(count.anyStartCode);
+    if (!delimiter)
+        return count.anyStartCode;
+    if (delimiter->code == kIPicture)
+        count.NoteIPicture();
+    return true;
+}
+
+GopCount CountGop(ByteReader& reader, std::int64_t start)
+{
+    GopCount count;
+    std::array<std::uint8_t, limits::kPacketSize> block{};
+    for (std::int64_t offset = start; offset < reader.Size() && !count.done; offset += kPacketBytes) {
+        // No camera's GOP is this long: the clip is damaged here, and no figure is better than a wrong one.
+        if (count.videoPackets > limits::kMaxGopPackets)
+            return GopCount{};
+        reader.Seek(offset);
+        reader.Read(block.data(), block.size());
+        const TransportPacket packet(block);
+        if (!packet.HasSync())
+            break;
+        if (!packet.IsVideo())
+            continue;
+        ++count.videoPackets;
+        if (!packet.PayloadUnitStart())
+            continue;
+        ++count.pictures;
+        const TimestampFlags flags = packet.Timestamps();
+        if (flags == TimestampFlags::None)
+            continue;
+        count.NoteTimestamp(packet.PtsTicks());
+        if (flags == TimestampFlags::PtsAndDts && !CountPicture(packet, count))
+            break;
+    }
+    return count;
+}
+
+}  // namespace
+
+bool MeasureGopBitrate(ByteReader& reader, PacketScanner& scanner, BitrateMeasurement& measurement,
+                       double clipFrameRate, std::wstring& bitrateText)
+{
+    bitrateText.clear();
+    const std::int64_t start = MeasurementStart(scanner, measurement);
+    measurement = BitrateMeasurement{};
+    const std::int64_t resumeAt = reader.Position();
+    const GopCount count = CountGop(reader, start);
+    reader.Seek(resumeAt);
+    if (count.iPictures < 1 || count.pictures < 1)
+        return false;
+
+    const double secondsPerPicture = static_cast<double>(count.smallestGap) / kPtsTicksPerSecond;
+    const float durationMs = std::round(static_cast<float>(count.pictures * secondsPerPicture * 1000.0));
+    // Pictures that share one timestamp leave no duration to divide by.
+    if (!(durationMs > 0.0f))
+        return false;
+    measurement.gopPictureCount = count.pictures;
+    measurement.gopDurationMs = durationMs;
+    measurement.videoBitrateKbps = static_cast<double>(count.videoPackets) * kVideoBytesPerPacket * 8.0 / durationMs;
+    bitrateText = BitrateText(measurement.videoBitrateKbps, count.pictures, clipFrameRate);
+    scanner.timing.packetsPerPicture =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(count.videoPackets / count.pictures, 1, 0xFFFFFFFF));
+    return true;
+}
+
+}  // namespace lumetrak
