@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The project's test command. In order:
-#   1. cross-builds lumetrak.exe for Windows into build/windows (mingw-w64);
+#   1. cross-builds lumetrak.exe, the plug-in Lumetrak.tpi and its host harness for Windows into
+#      build/windows (mingw-w64), and runs the harness under Wine (on a virtual X display);
 #   2. builds and tests on Linux in build/linux, the Windows command compared with the Linux
 #      one under Wine among the tests;
 #   3. builds and tests again in build/sanitize under AddressSanitizer and UBSan.
@@ -101,7 +102,7 @@ windows_build()
 {
     configure_and_build "$windows_dir" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DLUMETRAK_TESTS=OFF -DLUMETRAK_TOOLS=OFF
+        -DCMAKE_BUILD_TYPE=Release -DLUMETRAK_TESTS=ON -DLUMETRAK_TOOLS=OFF
 }
 
 linux_build()
@@ -128,6 +129,10 @@ overall_start=$SECONDS
 compare_with=""
 if step "windows build" windows_build; then
     compare_with=$windows_cli
+    step "windows tests" run_ctest "$windows_dir"
+else
+    count_unbuilt
+    step_lines[-1]+="$step_note"
 fi
 
 if step "linux build" linux_build "$compare_with"; then

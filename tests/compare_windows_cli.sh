@@ -96,6 +96,13 @@ for arguments in "${cases[@]}"; do
         linux_status=$?
         "$wine" "$windows_exe" $arguments >windows.out 2>windows.err
         windows_status=$?
+        # lumetrak never fails without a word: a failure with no output at all is Wine not
+        # starting the program (seen now and then on a busy machine), so it is tried once more.
+        if [[ $windows_status -ne 0 && ! -s windows.out && ! -s windows.err ]]; then
+            echo "no output from Wine (status $windows_status): trying once more"
+            "$wine" "$windows_exe" $arguments >windows.out 2>windows.err
+            windows_status=$?
+        fi
         set -e
     }
     tr -d '\r' <windows.err >windows.err.lf
