@@ -15,12 +15,6 @@ using lumetrak::fixtures::ClipUnderTest;
 
 constexpr int kFrames = 1500;
 
-class NullDisplay final : public lumetrak::DisplayTarget {
-public:
-    void SetControlText(lumetrak::DisplayControl, const std::wstring& text) override { benchmark::DoNotOptimize(text.data()); }
-    void ShowControl(lumetrak::DisplayControl, bool) override {}
-};
-
 // One minute at 24 Mbit/s, 190 MB, kept in memory so that the figures leave the disk out.
 const std::vector<std::uint8_t>& CamcorderClipBytes()
 {
@@ -53,7 +47,7 @@ BENCHMARK(Detection);
 void SliderRefreshAtRandomFrames(benchmark::State& state)
 {
     ClipUnderTest under(CamcorderClipBytes());
-    NullDisplay display;
+    lumetrak::DisplayLines display;
     std::mt19937 random(7);
     std::uniform_int_distribution<std::int32_t> frames(0, kFrames - 1);
     std::int64_t bytesRead = 0;
@@ -71,7 +65,7 @@ BENCHMARK(SliderRefreshAtRandomFrames);
 void SliderRefreshStepByStep(benchmark::State& state)
 {
     ClipUnderTest under(CamcorderClipBytes());
-    NullDisplay display;
+    lumetrak::DisplayLines display;
     std::int32_t frame = 0;
     for (auto _ : state) {
         if (under.ShowFrame(frame))

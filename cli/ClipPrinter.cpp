@@ -80,18 +80,6 @@ std::string PathProblem(const std::filesystem::path& file)
 
 }  // namespace
 
-std::wstring ControlTexts::Text(DisplayControl control) const
-{
-    const auto found = texts_.find(control);
-    return found == texts_.end() ? std::wstring{} : found->second;
-}
-
-bool ControlTexts::Visible(DisplayControl control) const
-{
-    const auto found = visible_.find(control);
-    return found != visible_.end() && found->second;
-}
-
 ClipPrinter::ClipPrinter(const Options& options, std::FILE* out, std::FILE* errors)
     : options_(options), out_(out), errors_(errors), source_(PathFromUtf8(options.file)), clip_(source_)
 {
@@ -187,7 +175,7 @@ bool ClipPrinter::ShowFrame(std::int32_t frame)
         clip_.DecodeRecordingMetadata();
         if (options_.withBitrate)
             clip_.MeasureBitrate();
-        clip_.ComposeDisplay(controls_);
+        clip_.ComposeDisplay(lines_);
         PrintBlock(frame, L"@" + FormatTimecode(frame / clip_.clipFrameRate, clip_.clipFrameRate));
     } else if (!opened) {
         ReportRefusal();
@@ -201,7 +189,7 @@ bool ClipPrinter::ShowFrame(std::int32_t frame)
 // A still is decoded once, when it is recognised: its lines are shown as the Exif reader wrote them.
 int ClipPrinter::ShowStill()
 {
-    clip_.ComposeDisplay(controls_);
+    clip_.ComposeDisplay(lines_);
     PrintBlock(std::nullopt, std::nullopt);
     clip_.EndRefresh();
     return 0;
@@ -209,12 +197,7 @@ int ClipPrinter::ShowStill()
 
 void ClipPrinter::PrintBlock(std::optional<std::int32_t> frame, const std::optional<std::wstring>& offset)
 {
-    const std::wstring date = controls_.Text(DisplayControl::DateLine);
-    const std::wstring settings = controls_.Text(DisplayControl::SettingsLine);
-    const std::wstring exposure = controls_.Text(DisplayControl::ExposureLine);
-    const std::wstring camera = controls_.Text(DisplayControl::CameraLine);
-    const bool gpsShown = controls_.Visible(DisplayControl::DetailEdit);
-    const std::wstring gps = controls_.Text(DisplayControl::DetailEdit);
+    const auto& [date, settings, exposure, camera, gps, gpsShown] = lines_;
     std::string block;
     if (options_.json) {
         block = "{\"file\": " + JsonStringFromUtf8(options_.file) +

@@ -1,29 +1,14 @@
 #pragma once
 
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <string>
 
 #include "cli/CommandLine.h"
 #include "reading/Clip.h"
-#include "present/DisplayTarget.h"
+#include "present/DisplayLines.h"
 
 namespace lumetrak::cli {
-
-// The dialog's controls as the command-line tool keeps them: what each would show.
-class ControlTexts final : public DisplayTarget {
-public:
-    void SetControlText(DisplayControl control, const std::wstring& text) override { texts_[control] = text; }
-    void ShowControl(DisplayControl control, bool visible) override { visible_[control] = visible; }
-
-    std::wstring Text(DisplayControl control) const;
-    bool Visible(DisplayControl control) const;
-
-private:
-    std::map<DisplayControl, std::wstring> texts_;
-    std::map<DisplayControl, bool> visible_;
-};
 
 // Plays the host's part for the command line: opens the clip as the dialog would, reaches each
 // frame asked for, and prints what the dialog's controls would show.
@@ -51,7 +36,8 @@ private:
     std::FILE* errors_;
     FileClipSource source_;
     Clip clip_;
-    ControlTexts controls_;
+    // What the dialog's controls would show.
+    DisplayLines lines_;
     std::optional<std::int32_t> lastFrame_;
     bool firstBlock_ = true;
 };

@@ -68,18 +68,6 @@ std::uint32_t TransportStreamDenominator(std::int32_t code)
     return static_cast<std::uint32_t>(std::round(numerator / static_cast<float>(code)));
 }
 
-// Characters counted from 0: at least five of them, not "CX" at 4 and 5, and an "X" at 5 or an
-// "X" or "T" at 2.
-bool HasRealShutter(std::wstring_view model)
-{
-    if (model.size() < 5 || model.substr(4, 2) == labels::kModelKeyCx) {
-        return false;
-    }
-    const std::wstring_view atFive = model.substr(5, 1);
-    const std::wstring_view atTwo = model.substr(2, 1);
-    return atFive == labels::kModelKeyX || atTwo == labels::kModelKeyX || atTwo == labels::kModelKeyT;
-}
-
 // ---- Date line ----
 
 // BCD digits are read as the decimal figures they stand for.
@@ -182,7 +170,15 @@ std::int64_t FocalLengthMillimetres(const RecordingData& record)
     return static_cast<std::int64_t>(std::trunc((static_cast<double>(record.focalCode) - 8.0) * 4.07407 + 0.5)) + 40;
 }
 
-std::wstring ExposureLine(const RecordingData& record, std::uint32_t shutterDenominator)
+// Cameras with a real shutter show no focus text; the families with their own shutter codes and
+// XAVC clips are not told apart by their model name.
+bool HidesFocus(const RecordingData& record, ClipKind kind)
+{
+    return (record.cameraFlags & camera_flag::kMakerFamilyPanasonicOrCanon) == 0 && kind != ClipKind::Xavc &&
+           HasRealShutter(record.modelText);
+}
+
+std::wstring ExposureLine(const RecordingData& record, ClipKind kind, std::uint32_t shutterDenominator)
 {
     std::wstring line;
     if (shutterDenominator != 0) {
@@ -192,8 +188,10 @@ std::wstring ExposureLine(const RecordingData& record, std::uint32_t shutterDeno
     line += labels::kAperturePrefix;
     line += ApertureText(record) + DecimalText(record.gainDb);
     line += labels::kGainSuffix;
+    const std::int32_t flags =
+        HidesFocus(record, kind) ? record.cameraFlags & ~camera_flag::kFocusPresent : record.cameraFlags;
     // Focus data counts only together with at least one other flag.
-    if (record.cameraFlags > camera_flag::kFocusPresent) {
+    if (flags > camera_flag::kFocusPresent) {
         line += FocusText(record.focusInfo) + L"m ";
     }
     if (ShowsFocalLength(record)) {
@@ -208,39 +206,33 @@ std::wstring ExposureLine(const RecordingData& record, std::uint32_t shutterDeno
 
 // ---- Composing and showing ----
 
-void ComposeLines(RecordingData& record, ClipKind kind)
+// The three lines a clip's frame shows; all empty without a recording date.
+struct FrameLines {
+    std::wstring date;
+    std::wstring settings;
+    std::wstring exposure;
+};
+
+FrameLines ComposeLines(const RecordingData& record, ClipKind kind)
 {
-    record.dateTimeText.clear();
-    record.settingsText.clear();
-    record.exposureText.clear();
     if (record.recYear == 0) {
-        return;
+        return {};
     }
-    const std::uint32_t shutterDenominator = ShutterDenominator(record, kind);
-    record.dateTimeText = DateLine(record);
+    FrameLines lines{DateLine(record), {}, {}};
     if (record.cameraPackCount <= 0) {
-        return;
+        return lines;
     }
-    record.settingsText = SettingsLine(record, kind);
-    record.exposureText = ExposureLine(record, shutterDenominator);
+    lines.settings = SettingsLine(record, kind);
+    lines.exposure = ExposureLine(record, kind, ShutterDenominator(record, kind));
+    return lines;
 }
 
-// A GPS flag without a text shows the box with the text it already has.
-void ShowTexts(const RecordingData& record, DisplayTarget& target)
+std::wstring CameraLine(const RecordingData& record)
 {
-    target.ShowControl(DisplayControl::DetailEdit, (record.cameraFlags & camera_flag::kGpsValid) != 0);
-    target.SetControlText(DisplayControl::DateLine, record.dateTimeText);
-    target.SetControlText(DisplayControl::SettingsLine, record.settingsText);
-    target.SetControlText(DisplayControl::ExposureLine, record.exposureText);
-    if (!record.gpsText.empty()) {
-        target.SetControlText(DisplayControl::DetailEdit, record.gpsText);
-        target.ShowControl(DisplayControl::DetailEdit, true);
-    }
     if (record.modelText.empty()) {
-        target.SetControlText(DisplayControl::CameraLine, record.bitrateText);
-        return;
+        return record.bitrateText;
     }
-    target.SetControlText(DisplayControl::CameraLine, record.modelText + std::wstring(kCameraLineGap) + record.bitrateText);
+    return record.modelText + std::wstring(kCameraLineGap) + record.bitrateText;
 }
 
 // ---- Calendar ----
@@ -295,7 +287,7 @@ int WeekdayOfDate(int year, int month, int day)
     return static_cast<int>(sinceSunday - FloorDivide(sinceSunday, 7) * 7);
 }
 
-std::uint32_t ShutterDenominator(RecordingData& record, ClipKind kind)
+std::uint32_t ShutterDenominator(const RecordingData& record, ClipKind kind)
 {
     const std::int32_t code = record.shutterCode;
     if ((record.cameraFlags & camera_flag::kMakerFamilyPanasonicOrCanon) != 0) {
@@ -306,12 +298,21 @@ std::uint32_t ShutterDenominator(RecordingData& record, ClipKind kind)
         return code > 0 ? static_cast<std::uint32_t>(code) : 0;
     }
     const std::uint32_t denominator = TransportStreamDenominator(code);
-    if (!HasRealShutter(record.modelText)) {
-        return denominator;
-    }
-    record.cameraFlags &= ~camera_flag::kFocusPresent;
-    return RoundToRealShutterStep(denominator);
+    return HasRealShutter(record.modelText) ? RoundToRealShutterStep(denominator) : denominator;
 }
+
+// Characters counted from 0: at least five of them, not "CX" at 4 and 5, and an "X" at 5 or an
+// "X" or "T" at 2.
+bool HasRealShutter(std::wstring_view model)
+{
+    if (model.size() < 5 || model.substr(4, 2) == labels::kModelKeyCx) {
+        return false;
+    }
+    const std::wstring_view atFive = model.substr(5, 1);
+    const std::wstring_view atTwo = model.substr(2, 1);
+    return atFive == labels::kModelKeyX || atTwo == labels::kModelKeyX || atTwo == labels::kModelKeyT;
+}
+
 
 std::uint32_t RoundToRealShutterStep(std::uint32_t denominator)
 {
@@ -331,12 +332,21 @@ std::wstring BitrateText(double kilobitsPerSecond, std::int64_t picturesPerGop, 
            std::wstring(labels::kFramesPerGop) + FixedText(frameRate, 2) + std::wstring(labels::kFramesPerSecond);
 }
 
-void ComposeDisplay(RecordingData& record, ClipKind kind, DisplayTarget& target)
+// A GPS flag without a text shows the box with the text it already has.
+void ComposeDisplay(const RecordingData& record, ClipKind kind, DisplayLines& lines)
 {
-    if (!ShowsOneSetOfLines(kind)) {
-        ComposeLines(record, kind);
+    const FrameLines frame = ShowsOneSetOfLines(kind)
+        ? FrameLines{record.dateTimeText, record.settingsText, record.exposureText}
+        : ComposeLines(record, kind);
+    lines.date = frame.date;
+    lines.settings = frame.settings;
+    lines.exposure = frame.exposure;
+    lines.camera = CameraLine(record);
+    lines.gpsShown = (record.cameraFlags & camera_flag::kGpsValid) != 0;
+    if (!record.gpsText.empty()) {
+        lines.gps = record.gpsText;
+        lines.gpsShown = true;
     }
-    ShowTexts(record, target);
 }
 
 }  // namespace lumetrak

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/ClipKind.h"
 #include "core/RecordingData.h"
-#include "present/DisplayTarget.h"
+#include "present/DisplayLines.h"
 
 namespace lumetrak {
 
@@ -19,9 +21,11 @@ float ModelShutterNumerator(std::int32_t shutterCode);
 int WeekdayOfDate(int year, int month, int day);
 
 // Shutter denominator d of the frame (exposure 1/d s); 0 when no shutter is shown. For camera
-// models with a real shutter it rounds d to the shutter's steps and clears the focus bit of
-// cameraFlags: no focus text is shown for them.
-std::uint32_t ShutterDenominator(RecordingData& record, ClipKind kind);
+// models with a real shutter it is rounded to the shutter's steps.
+std::uint32_t ShutterDenominator(const RecordingData& record, ClipKind kind);
+
+// Camera models with a real shutter, told by their model name: they show no focus text.
+bool HasRealShutter(std::wstring_view model);
 
 // The steps of a real shutter: above 1/100 s in tens, above 1/1000 s in hundreds (1041 is 1000).
 std::uint32_t RoundToRealShutterStep(std::uint32_t denominator);
@@ -30,8 +34,9 @@ std::uint32_t RoundToRealShutterStep(std::uint32_t denominator);
 // GOP and the frame rate: "22'000kbps 12f/GOP  25.00fps".
 std::wstring BitrateText(double kilobitsPerSecond, std::int64_t picturesPerGop, double frameRate);
 
-// Builds the date, settings and exposure lines from the decoded values (unless a still's Exif
-// reader wrote them already) and shows every text of the record in the target.
-void ComposeDisplay(RecordingData& record, ClipKind kind, DisplayTarget& target);
+// Shows the record in the lines: builds the date, settings and exposure lines from the decoded
+// values (a still's Exif reader wrote them already) and the camera line from the model and the
+// bitrate. As the dialog's GPS box does, the lines keep their GPS text when the record has none.
+void ComposeDisplay(const RecordingData& record, ClipKind kind, DisplayLines& lines);
 
 }  // namespace lumetrak

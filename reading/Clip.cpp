@@ -160,10 +160,10 @@ bool Clip::MeasureBitrate()
     return MeasureGopBitrate(session.reader, scanner, bitrate, clipFrameRate, record.bitrateText);
 }
 
-void Clip::ComposeDisplay(DisplayTarget& target)
+void Clip::ComposeDisplay(DisplayLines& lines) const
 {
     if (kind_)
-        lumetrak::ComposeDisplay(record, *kind_, target);
+        lumetrak::ComposeDisplay(record, *kind_, lines);
 }
 
 void Clip::EndRefresh()

@@ -8,7 +8,7 @@
 #include "core/ClipSource.h"
 #include "core/RecordingData.h"
 #include "mp4/XavcTables.h"
-#include "present/DisplayTarget.h"
+#include "present/DisplayLines.h"
 #include "ts/FrameSeek.h"
 #include "ts/PacketScanner.h"
 
@@ -29,7 +29,8 @@ public:
     void DecodeRecordingMetadata();
     // The bitrate line of the GOP around the frame reached; false when nothing was measured.
     bool MeasureBitrate();
-    void ComposeDisplay(DisplayTarget& target);
+    // Shows the frame decoded last (or the still) in the lines.
+    void ComposeDisplay(DisplayLines& lines) const;
     // Closes the file and frees the packet buffer: nothing is held between refreshes.
     void EndRefresh();
 

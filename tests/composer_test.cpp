@@ -8,45 +8,11 @@
 
 #include "core/RecordingData.h"
 #include "present/DisplayComposer.h"
-#include "present/DisplayTarget.h"
+#include "present/DisplayLines.h"
 
 namespace lumetrak {
 namespace {
 
-// Notes every control operation as one readable line, in call order.
-class RecordingTarget final : public DisplayTarget {
-public:
-    void SetControlText(DisplayControl control, const std::wstring& text) override
-    {
-        calls.push_back(Name(control) + L" = \"" + text + L"\"");
-    }
-
-    void ShowControl(DisplayControl control, bool visible) override
-    {
-        calls.push_back(Name(control) + (visible ? L" shown" : L" hidden"));
-    }
-
-    std::vector<std::wstring> calls;
-
-private:
-    static std::wstring Name(DisplayControl control)
-    {
-        switch (control) {
-        case DisplayControl::DetailEdit:
-            return L"gps";
-        case DisplayControl::DateLine:
-            return L"date";
-        case DisplayControl::SettingsLine:
-            return L"settings";
-        case DisplayControl::ExposureLine:
-            return L"exposure";
-        case DisplayControl::CameraLine:
-            return L"camera";
-        default:
-            return L"other";
-        }
-    }
-};
 
 // The first frame of a family-1 transport-stream clip from an HDR-CX550VE.
 RecordingData SampleClipFrame()
@@ -71,11 +37,11 @@ RecordingData SampleClipFrame()
     return record;
 }
 
-std::vector<std::wstring> Compose(RecordingData& record, ClipKind kind = ClipKind::TransportStream)
+DisplayLines Compose(const RecordingData& record, ClipKind kind = ClipKind::TransportStream)
 {
-    RecordingTarget target;
-    ComposeDisplay(record, kind, target);
-    return target.calls;
+    DisplayLines lines;
+    ComposeDisplay(record, kind, lines);
+    return lines;
 }
 
 ClipKind KindOf(bool isXavc)
@@ -83,18 +49,11 @@ ClipKind KindOf(bool isXavc)
     return isXavc ? ClipKind::Xavc : ClipKind::TransportStream;
 }
 
-TEST(ComposeDisplay, ShowsTheSampleClipFrameInTheDocumentedOrder)
+TEST(ComposeDisplay, ShowsTheSampleClipFrame)
 {
-    RecordingData record = SampleClipFrame();
-    const std::vector<std::wstring> expected = {
-        L"gps hidden",
-        L"date = \"2014-05-03  Sat 14:22:05 \"",
-        L"settings = \"StyOn  WBauto  AutoExp\"",
-        L"exposure = \"1/1000 F2.8 +0dB 40mm\"",
-        L"camera = \"HDR-CX550VE    \"",
-    };
-    EXPECT_EQ(Compose(record), expected);
-    EXPECT_EQ(record.exposureText, L"1/1000 F2.8 +0dB 40mm");
+    const DisplayLines expected = {L"2014-05-03  Sat 14:22:05 ", L"StyOn  WBauto  AutoExp", L"1/1000 F2.8 +0dB 40mm",
+                                   L"HDR-CX550VE    ", L"", false};
+    EXPECT_EQ(Compose(SampleClipFrame()), expected);
 }
 
 TEST(ComposeDisplay, BuildsTheLinesOfAFrameWithFocalLengthInMillimetresAndGps)
@@ -115,13 +74,8 @@ TEST(ComposeDisplay, BuildsTheLinesOfAFrameWithFocalLengthInMillimetresAndGps)
     record.whiteBalanceMode = 3;
     record.exposureMode = 4;
     record.exposureBias = -1;
-    const std::vector<std::wstring> expected = {
-        L"gps shown",
-        L"date = \"2015-02-28  Sat 18:30:00 \"",
-        L"settings = \"StyOn  WBcloD  ManuExp(-1)\"",
-        L"exposure = \"1/502 F3.5 +6dB 35mm\"",
-        L"camera = \"\"",
-    };
+    const DisplayLines expected = {L"2015-02-28  Sat 18:30:00 ", L"StyOn  WBcloD  ManuExp(-1)", L"1/502 F3.5 +6dB 35mm",
+                                   L"", L"", true};
     EXPECT_EQ(Compose(record), expected);
 }
 
@@ -147,8 +101,7 @@ TEST(ComposeDisplay, DateLineCarriesTheWeekdayOfTheNormalisedDate)
         record.recYear = c.year;
         record.recMonth = c.month;
         record.recDay = c.day;
-        Compose(record);
-        EXPECT_EQ(record.dateTimeText, c.expected);
+        EXPECT_EQ(Compose(record).date, c.expected);
     }
 }
 
@@ -171,9 +124,9 @@ TEST(ComposeDisplay, DateLineLeavesOutTheWeekdayWhenTheDateHasNoDigitToRead)
         record.recYear = c.year;
         record.recMonth = c.month;
         record.recDay = c.day;
-        Compose(record);
-        EXPECT_EQ(record.dateTimeText, c.expected);
-        EXPECT_EQ(record.settingsText, L"StyOn  WBauto  AutoExp");
+        const DisplayLines lines = Compose(record);
+        EXPECT_EQ(lines.date, c.expected);
+        EXPECT_EQ(lines.settings, L"StyOn  WBauto  AutoExp");
     }
 }
 
@@ -208,8 +161,7 @@ TEST(ComposeDisplay, SettingsLineJoinsStabiliserWhiteBalanceAndExposureMode)
         record.whiteBalanceMode = c.whiteBalanceMode;
         record.exposureMode = c.exposureMode;
         record.exposureBias = c.exposureBias;
-        Compose(record, KindOf(c.isXavc));
-        EXPECT_EQ(record.settingsText, c.expected);
+        EXPECT_EQ(Compose(record, KindOf(c.isXavc)).settings, c.expected);
     }
 }
 
@@ -257,8 +209,7 @@ TEST(ComposeDisplay, ExposureLineJoinsShutterApertureGainFocusFocalLengthAndProf
         record.focusInfo = c.focusInfo;
         record.focalCode = c.focalCode;
         record.xavcFlags = c.xavcFlags;
-        Compose(record, KindOf(c.isXavc));
-        EXPECT_EQ(record.exposureText, c.expected);
+        EXPECT_EQ(Compose(record, KindOf(c.isXavc)).exposure, c.expected);
     }
 }
 
@@ -269,15 +220,10 @@ TEST(ComposeDisplay, RealShutterModelsShowNoFocusAndARoundedShutter)
     record.shutterCode = 54;  // 56250 / 54 = 1042
     record.cameraFlags = 0x8001;
     record.focusInfo = 0x0E;
-    Compose(record);
-    EXPECT_EQ(record.exposureText, L"1/1000 F2.8 +0dB 40mm");
-    EXPECT_EQ(record.cameraFlags, 0x0001);
+    EXPECT_EQ(Compose(record).exposure, L"1/1000 F2.8 +0dB 40mm");
 
     record.modelText = L"HDR-CX550VE";
-    record.cameraFlags = 0x8001;
-    Compose(record);
-    EXPECT_EQ(record.exposureText, L"1/1042 F2.8 +0dB A3.5m 40mm");
-    EXPECT_EQ(record.cameraFlags, 0x8001);
+    EXPECT_EQ(Compose(record).exposure, L"1/1042 F2.8 +0dB A3.5m 40mm");
 }
 
 TEST(ComposeDisplay, ShowsGpsBoxAndCameraLineAfterTheThreeLines)
@@ -288,15 +234,16 @@ TEST(ComposeDisplay, ShowsGpsBoxAndCameraLineAfterTheThreeLines)
         std::wstring gpsText;
         std::wstring modelText;
         std::wstring bitrateText;
-        std::vector<std::wstring> expectedAfterLines;
+        std::wstring camera;
+        std::wstring gps;
+        bool gpsShown;
     };
     const Case cases[] = {
-        {"GPS flag without text keeps the box's text", 0x4000, L"", L"HDR-CX550VE", L"",
-         {L"camera = \"HDR-CX550VE    \""}},
+        {"GPS flag without text keeps the box's text", 0x4000, L"", L"HDR-CX550VE", L"", L"HDR-CX550VE    ",
+         L"earlier", true},
         {"GPS text shows the box", 0, L"N 48\u00B0 8' 12.3\"", L"", L"24000kbps 12f/GOP  25fps",
-         {L"gps = \"N 48\u00B0 8' 12.3\"\"", L"gps shown", L"camera = \"24000kbps 12f/GOP  25fps\""}},
-        {"model and bitrate", 0, L"", L"HDR-CX550VE", L"24000kbps ",
-         {L"camera = \"HDR-CX550VE    24000kbps \""}},
+         L"24000kbps 12f/GOP  25fps", L"N 48\u00B0 8' 12.3\"", true},
+        {"model and bitrate", 0, L"", L"HDR-CX550VE", L"24000kbps ", L"HDR-CX550VE    24000kbps ", L"earlier", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -305,10 +252,12 @@ TEST(ComposeDisplay, ShowsGpsBoxAndCameraLineAfterTheThreeLines)
         record.gpsText = c.gpsText;
         record.modelText = c.modelText;
         record.bitrateText = c.bitrateText;
-        const std::vector<std::wstring> calls = Compose(record);
-        ASSERT_EQ(calls.size(), 4 + c.expectedAfterLines.size());
-        EXPECT_EQ(calls[0], (c.cameraFlags & camera_flag::kGpsValid) != 0 ? L"gps shown" : L"gps hidden");
-        EXPECT_EQ(std::vector<std::wstring>(calls.begin() + 4, calls.end()), c.expectedAfterLines);
+        DisplayLines lines;
+        lines.gps = L"earlier";
+        ComposeDisplay(record, ClipKind::TransportStream, lines);
+        EXPECT_EQ(lines.camera, c.camera);
+        EXPECT_EQ(lines.gps, c.gps);
+        EXPECT_EQ(lines.gpsShown, c.gpsShown);
     }
 }
 
@@ -319,17 +268,13 @@ TEST(ComposeDisplay, MissingDataLeavesLinesEmpty)
     record.settingsText = L"stale";
     record.exposureText = L"stale";
     record.recYear = 0;
-    const std::vector<std::wstring> noDate = {
-        L"gps hidden", L"date = \"\"", L"settings = \"\"", L"exposure = \"\"", L"camera = \"HDR-CX550VE    \"",
-    };
+    const DisplayLines noDate = {L"", L"", L"", L"HDR-CX550VE    ", L"", false};
     EXPECT_EQ(Compose(record), noDate);
 
     record = SampleClipFrame();
     record.cameraPackCount = 0;
-    Compose(record);
-    EXPECT_EQ(record.dateTimeText, L"2014-05-03  Sat 14:22:05 ");
-    EXPECT_EQ(record.settingsText, L"");
-    EXPECT_EQ(record.exposureText, L"");
+    const DisplayLines noCameraPack = {L"2014-05-03  Sat 14:22:05 ", L"", L"", L"HDR-CX550VE    ", L"", false};
+    EXPECT_EQ(Compose(record), noCameraPack);
 }
 
 TEST(ComposeDisplay, ShowsTheLinesTheExifReaderWroteAsTheyAre)
@@ -341,15 +286,8 @@ TEST(ComposeDisplay, ShowsTheLinesTheExifReaderWroteAsTheyAre)
     record.modelText = L"DSC-HX20V";
     record.cameraFlags = camera_flag::kGpsValid;
     record.gpsText = L"N 1\u00B0 ";
-    const std::vector<std::wstring> expected = {
-        L"gps shown",
-        L"date = \"2013:08:01 10:00:00\"",
-        L"settings = \"WBauto AutoExp\"",
-        L"exposure = \"1/250 F4.0\"",
-        L"gps = \"N 1\u00B0 \"",
-        L"gps shown",
-        L"camera = \"DSC-HX20V    \"",
-    };
+    const DisplayLines expected = {L"2013:08:01 10:00:00", L"WBauto AutoExp", L"1/250 F4.0", L"DSC-HX20V    ",
+                                   L"N 1\u00B0 ", true};
     EXPECT_EQ(Compose(record, ClipKind::Still), expected);
 }
 
@@ -404,19 +342,19 @@ TEST(ShutterDenominator, RealShutterRuleDependsOnTheModelName)
         std::wstring_view model;
         std::int32_t shutterCode;
         std::uint32_t expected;
-        std::int32_t expectedFlags;
+        bool realShutter;
     };
     const Case cases[] = {
-        {L"ABX-V1", 54, 1000, 0x0001},  // X at character 2
-        {L"ABT-1", 54, 1000, 0x0001},  // T at character 2, five characters
-        {L"ABCD-X1", 54, 1000, 0x0001},  // X at character 5
-        {L"ABX-CX1", 54, 1042, 0x8001},  // CX at characters 4 and 5 wins
-        {L"ABX1", 54, 1042, 0x8001},  // too short
-        {L"ABCDEF", 54, 1042, 0x8001},
-        {L"", 54, 1042, 0x8001},
-        {L"ABX-V1", 150, 380, 0x0001},  // 375 rounds half away from zero
-        {L"ABX-V1", 1, 56300, 0x0001},
-        {L"ABX-V1", 300, 1, 0x0001},
+        {L"ABX-V1", 54, 1000, true},  // X at character 2
+        {L"ABT-1", 54, 1000, true},  // T at character 2, five characters
+        {L"ABCD-X1", 54, 1000, true},  // X at character 5
+        {L"ABX-CX1", 54, 1042, false},  // CX at characters 4 and 5 wins
+        {L"ABX1", 54, 1042, false},  // too short
+        {L"ABCDEF", 54, 1042, false},
+        {L"", 54, 1042, false},
+        {L"ABX-V1", 150, 380, true},  // 375 rounds half away from zero
+        {L"ABX-V1", 1, 56300, true},
+        {L"ABX-V1", 300, 1, true},
     };
     for (const Case& c : cases) {
         RecordingData record;
@@ -424,7 +362,7 @@ TEST(ShutterDenominator, RealShutterRuleDependsOnTheModelName)
         record.shutterCode = c.shutterCode;
         record.modelText = c.model;
         EXPECT_EQ(ShutterDenominator(record, ClipKind::TransportStream), c.expected) << c.shutterCode;
-        EXPECT_EQ(record.cameraFlags, c.expectedFlags);
+        EXPECT_EQ(HasRealShutter(c.model), c.realShutter);
     }
 }
 

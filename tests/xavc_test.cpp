@@ -131,13 +131,6 @@ TEST_P(AnXavcRecord, decodesItsFields)
 INSTANTIATE_TEST_SUITE_P(Fields, AnXavcRecord, testing::ValuesIn(FieldCases()),
                          [](const auto& info) { return info.param.name; });
 
-class RecordingTarget final : public DisplayTarget {
-public:
-    void SetControlText(DisplayControl control, const std::wstring& text) override { texts[control] = text; }
-    void ShowControl(DisplayControl, bool) override {}
-    std::map<DisplayControl, std::wstring> texts;
-};
-
 TEST(AnXavcFrame, isComposedWithItsOwnWhiteBalanceAndShutter)
 {
     XavcClipDescription description;
@@ -151,12 +144,12 @@ TEST(AnXavcFrame, isComposedWithItsOwnWhiteBalanceAndShutter)
     };
     ClipUnderTest under(BuildXavcClip(description));
     ASSERT_TRUE(under.ShowFrame(0));
-    RecordingTarget target;
-    under.clip.ComposeDisplay(target);
-    EXPECT_EQ(target.texts[DisplayControl::DateLine], L"2026-12-12  Sat 10:30:00 ");
-    EXPECT_EQ(target.texts[DisplayControl::SettingsLine], L"StyOn  WBkelv  ShutPrio");
-    EXPECT_EQ(target.texts[DisplayControl::ExposureLine], L"1/50 F2.0 +6dB PPactiv");
-    EXPECT_EQ(target.texts[DisplayControl::CameraLine], L"PXW-Z90    ");
+    DisplayLines lines;
+    under.clip.ComposeDisplay(lines);
+    EXPECT_EQ(lines.date, L"2026-12-12  Sat 10:30:00 ");
+    EXPECT_EQ(lines.settings, L"StyOn  WBkelv  ShutPrio");
+    EXPECT_EQ(lines.exposure, L"1/50 F2.0 +6dB PPactiv");
+    EXPECT_EQ(lines.camera, L"PXW-Z90    ");
 }
 
 struct RefusalCase {

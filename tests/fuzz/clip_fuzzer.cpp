@@ -12,12 +12,6 @@
 
 namespace {
 
-class NullDisplay final : public lumetrak::DisplayTarget {
-public:
-    void SetControlText(lumetrak::DisplayControl, const std::wstring&) override {}
-    void ShowControl(lumetrak::DisplayControl, bool) override {}
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -25,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lumetrak::MemoryClipSource source(std::vector<std::uint8_t>(data, data + size));
     lumetrak::Clip clip(source);
     clip.frameSize = lumetrak::HostFrameSize{1920, 1080};
-    NullDisplay display;
+    lumetrak::DisplayLines display;
     const bool recognised = clip.OpenClip();
     if (recognised && clip.IsStill())
         clip.ComposeDisplay(display);
