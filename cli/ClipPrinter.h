@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/CommandLine.h"
-#include "reading/Clip.h"
 #include "present/DisplayLines.h"
+#include "reading/Clip.h"
 
 namespace lumetrak::cli {
 
@@ -21,24 +22,17 @@ public:
 private:
     bool OpenAndRecognise();
     bool ShowFrame(std::int32_t frame);
-    int ShowStill();
     // A frame of a clip has its number and offset; a still has neither.
-    void PrintBlock(std::optional<std::int32_t> frame, const std::optional<std::wstring>& offset);
-    void ReportRefusal();
+    void PrintBlock(const DisplayLines& lines, std::optional<std::int32_t> frame,
+                    const std::optional<std::wstring>& offset);
+    void ReportRefusal(ClipRefusal refusal);
     void Report(const std::string& message);
-    std::int64_t StreamPictureTicks();
-    double StreamFrameRate(std::int64_t pictureTicks);
-    void LearnClipTiming();
-    std::optional<std::int32_t> LastFrame(std::int64_t pictureTicks);
 
     const Options& options_;
     std::FILE* out_;
     std::FILE* errors_;
     FileClipSource source_;
-    Clip clip_;
-    // What the dialog's controls would show.
-    DisplayLines lines_;
-    std::optional<std::int32_t> lastFrame_;
+    std::unique_ptr<Clip> clip_;
     bool firstBlock_ = true;
 };
 

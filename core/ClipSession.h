@@ -23,6 +23,7 @@ enum class ClipRefusal {
     NotXavc,  // "XAVC" brand but not the box layout of an XAVC clip
     Mp4WithoutRecordingData,  // an MP4 file with neither XAVC tables nor an Exif block
     JpegWithoutExif,  // a JPEG file without an Exif block that holds a recording date
+    Unreadable,  // reading failed on the way (out of memory, a failing source)
 };
 
 // The clip file read through one cursor, and the flags that say what the file was recognised as.

@@ -1,12 +1,17 @@
 #include "mp4/XavcReader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/NarrowText.h"
 #include "mp4/BoxWalker.h"
+#include "mp4/TrackTiming.h"
+#include "mp4/XavcBitrate.h"
+#include "mp4/XavcFrameRecord.h"
 #include "mp4/FourCc.h"
 
 namespace lumetrak {
@@ -137,6 +142,32 @@ bool ReadXavcTables(ByteReader& reader, XavcTables& tables, std::wstring& modelT
         return false;
     modelText = ModelNameFromTrailer(reader);
     return true;
+}
+
+}  // namespace lumetrak
+
+namespace lumetrak {
+
+void XavcReader::DecodeFrameRecord(RecordingData& record)
+{
+    DecodeXavcFrameRecord(reader_, tables_, record);
+}
+
+bool XavcReader::MeasureBitrate(double clipFrameRate, std::wstring& bitrateText)
+{
+    return MeasureXavcBitrate(reader_, tables_, lastGop_, clipFrameRate, bitrateText);
+}
+
+double XavcReader::TrackFrameRate()
+{
+    return FirstTrackFrameRate(reader_, reader_.Size());
+}
+
+std::optional<std::int32_t> XavcReader::LastFrame() const
+{
+    if (tables_.xavcFrameCount == 0)
+        return std::nullopt;
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(tables_.xavcFrameCount - 1, INT32_MAX));
 }
 
 }  // namespace lumetrak

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/ByteReader.h"
+#include "core/RecordingData.h"
 #include "mp4/XavcTables.h"
 
 namespace lumetrak {
@@ -11,5 +14,30 @@ namespace lumetrak {
 // model from the XML text at the end of the file. False when the file does not have the box
 // layout of a camera's XAVC clip.
 bool ReadXavcTables(ByteReader& reader, XavcTables& tables, std::wstring& modelText);
+
+// An XAVC clip as its reader keeps it from one refresh to the next: its tables, the frame
+// positioned, the GOP measured last.
+class XavcReader {
+public:
+    explicit XavcReader(ByteReader& reader) : reader_(reader) {}
+
+    // Recognises the clip by its tables; the model name goes to modelText.
+    bool ReadTables(std::wstring& modelText) { return ReadXavcTables(reader_, tables_, modelText); }
+    bool PositionFrame(std::int32_t frame) { return tables_.PositionFrame(frame); }
+    // The recording record of the frame positioned.
+    void DecodeFrameRecord(RecordingData& record);
+    bool MeasureBitrate(double clipFrameRate, std::wstring& bitrateText);
+
+    // The frame rate of the clip's video track; 0 when its boxes do not say.
+    double TrackFrameRate();
+    // The last frame the tables hold; nothing for a clip without frames.
+    std::optional<std::int32_t> LastFrame() const;
+    const XavcTables& Tables() const { return tables_; }
+
+private:
+    ByteReader& reader_;
+    XavcTables tables_;
+    BitrateMeasurement lastGop_;
+};
 
 }  // namespace lumetrak

@@ -1,16 +1,10 @@
 #include "reading/Clip.h"
 
-#include <array>
-
 #include "exif/ExifReader.h"
 #include "mp4/ExifLocators.h"
-#include "mp4/XavcBitrate.h"
-#include "mp4/XavcFrameRecord.h"
 #include "mp4/XavcReader.h"
 #include "present/DisplayComposer.h"
-#include "ts/BitrateMeasurement.h"
-#include "ts/RecordingMetadata.h"
-#include "ts/TransportStreamDetection.h"
+#include "ts/TransportStreamReader.h"
 
 namespace lumetrak {
 
@@ -24,21 +18,60 @@ constexpr std::uint32_t kFtyp = 0x66747970;  // "ftyp"
 constexpr std::uint32_t kXavcBrand = 0x58415643;  // "XAVC"
 // A file too short for its first four bytes has no magic any reader knows.
 constexpr std::uint32_t kMissingWord = 0xFFFFFFFF;
+// Without a rate from the host or the clip, frames are counted at the cameras' European rate.
+constexpr double kDefaultFrameRate = 25.0;
 
 }  // namespace
 
-bool Clip::OpenClip()
+// The readers of one clip and what they keep from one refresh to the next.
+struct Clip::Readers {
+    Readers(ClipSource& source, const HostFacts& facts)
+        : facts(facts), session(source), stream(session), xavc(session.reader)
+    {
+        session.hasVideo = facts.hasVideo;
+    }
+
+    bool OpenClip();
+    bool Reopen();
+    bool DetectFormat();
+    bool DispatchByMagic(std::uint32_t magic);
+    bool ReadExifInMp4(const std::optional<ExifBlockStart>& block);
+    bool StartsWithFileTypeBox();
+    void ReturnBehindMagic() { session.reader.Seek(kBehindFileMagic); }
+    void Recognise(ClipKind recognised);
+    void LearnTiming();
+    bool SeekToFrame(std::int32_t frame);
+    void DecodeRecordingMetadata();
+    void MeasureBitrate();
+    void EndRefresh();
+    bool ShowsOneSet() const { return kind && ShowsOneSetOfLines(*kind); }
+
+    const HostFacts facts;
+    ClipSession session;
+    TransportStreamReader stream;
+    XavcReader xavc;
+    RecordingData record;
+    std::optional<ClipKind> kind;
+    double frameRate = kDefaultFrameRate;
+    std::optional<std::int32_t> lastFrame;
+    // What the dialog's controls show: a frame without GPS text keeps the earlier one.
+    DisplayLines shown;
+};
+
+// The first call (and the first after a lost sync) recognises the container; later calls only
+// reopen the file.
+bool Clip::Readers::OpenClip()
 {
     if (!session.formatRecognised)
         return DetectFormat();
     if (session.scanFailed)
         return false;
-    if (IsStill() || session.reader.IsOpen())
+    if (ShowsOneSet() || session.reader.IsOpen())
         return true;
     return Reopen();
 }
 
-bool Clip::Reopen()
+bool Clip::Readers::Reopen()
 {
     if (session.reader.Open())
         return true;
@@ -46,10 +79,10 @@ bool Clip::Reopen()
     return false;
 }
 
-bool Clip::DetectFormat()
+bool Clip::Readers::DetectFormat()
 {
     session.scanFailed = false;
-    kind_.reset();
+    kind.reset();
     record.dateTimeText.clear();
     session.refusal = ClipRefusal::None;
     if (!session.hasVideo) {
@@ -58,8 +91,6 @@ bool Clip::DetectFormat()
     }
     if (!Reopen())
         return false;
-
-    scanner.ResetForDetection();
     record.recYear = 0;
     record.cameraFlags = 0;
     if (session.reader.Size() == 0) {
@@ -70,7 +101,7 @@ bool Clip::DetectFormat()
     const std::uint32_t magic = session.reader.ReadU32BE().value_or(kMissingWord);
     if (DispatchByMagic(magic))
         return session.formatRecognised;
-    if (DetectTransportStream(session, scanner)) {
+    if (stream.Detect()) {
         Recognise(ClipKind::TransportStream);
         return true;
     }
@@ -82,7 +113,7 @@ bool Clip::DetectFormat()
     return false;
 }
 
-bool Clip::StartsWithFileTypeBox()
+bool Clip::Readers::StartsWithFileTypeBox()
 {
     session.reader.Seek(kBehindFileMagic);
     return session.reader.ReadU32BE() == kFtyp;
@@ -90,18 +121,18 @@ bool Clip::StartsWithFileTypeBox()
 
 // Hands the file to the reader its first bytes name. True when that reader had the last word:
 // it accepted the file, or the file carries the XAVC brand, which is never tried as anything else.
-bool Clip::DispatchByMagic(std::uint32_t magic)
+bool Clip::Readers::DispatchByMagic(std::uint32_t magic)
 {
     ByteReader& reader = session.reader;
     if (magic == kJpegApp0 || magic == kJpegApp1) {
-        if (ReadExif(reader, magic == kJpegApp0, ExifContext{frameSize, false}, record)) {
+        if (ReadExif(reader, magic == kJpegApp0, ExifContext{facts.frameSize, false}, record)) {
             Recognise(ClipKind::Still);
             return true;
         }
         ReturnBehindMagic();
     }
     if (magic == kFtypBox28 && reader.ReadU32BE() == kFtyp && reader.ReadU32BE() == kXavcBrand) {
-        if (ReadXavcTables(reader, xavc, record.modelText))
+        if (xavc.ReadTables(record.modelText))
             Recognise(ClipKind::Xavc);
         else
             session.refusal = ClipRefusal::NotXavc;
@@ -117,59 +148,137 @@ bool Clip::DispatchByMagic(std::uint32_t magic)
     return false;
 }
 
-bool Clip::ReadExifInMp4(const std::optional<ExifBlockStart>& block)
+bool Clip::Readers::ReadExifInMp4(const std::optional<ExifBlockStart>& block)
 {
     if (!block)
         return false;
     session.reader.Seek(block->lengthPosition);
-    if (!ReadExif(session.reader, block->app0First, ExifContext{frameSize, true}, record))
+    if (!ReadExif(session.reader, block->app0First, ExifContext{facts.frameSize, true}, record))
         return false;
     Recognise(ClipKind::Mp4WithExif);
     return true;
 }
 
-void Clip::Recognise(ClipKind kind)
+void Clip::Readers::Recognise(ClipKind recognised)
 {
-    kind_ = kind;
+    kind = recognised;
     session.formatRecognised = true;
 }
 
-void Clip::ReturnBehindMagic() { session.reader.Seek(kBehindFileMagic); }
-
-bool Clip::SeekToFrame(std::int32_t frame)
+// What a host knows of the clip: its frame rate and its last frame. Read while the file is open
+// at detection.
+void Clip::Readers::LearnTiming()
 {
-    if (kind_ == ClipKind::Xavc)
-        return xavc.PositionFrame(frame);
-    return seek.SeekToFrame(frame, clipFrameRate);
+    if (kind == ClipKind::Xavc) {
+        const double trackRate = xavc.TrackFrameRate();
+        frameRate = facts.frameRate.value_or(trackRate > 0.0 ? trackRate : kDefaultFrameRate);
+        lastFrame = xavc.LastFrame();
+    } else if (kind == ClipKind::TransportStream) {
+        frameRate = facts.frameRate ? *facts.frameRate : stream.FrameRate();
+        lastFrame = stream.LastFrame(frameRate);
+    }
 }
 
-void Clip::DecodeRecordingMetadata()
+bool Clip::Readers::SeekToFrame(std::int32_t frame)
+{
+    if (kind == ClipKind::Xavc)
+        return xavc.PositionFrame(frame);
+    return stream.SeekToFrame(frame, frameRate);
+}
+
+void Clip::Readers::DecodeRecordingMetadata()
 {
     record.ResetForFrame();
-    if (kind_ == ClipKind::Xavc) {
-        DecodeXavcFrameRecord(session.reader, xavc, record);
-        return;
-    }
-    lumetrak::DecodeRecordingMetadata(scanner, record);
+    if (kind == ClipKind::Xavc)
+        xavc.DecodeFrameRecord(record);
+    else
+        stream.DecodeRecordingMetadata(record);
 }
 
-bool Clip::MeasureBitrate()
+void Clip::Readers::MeasureBitrate()
 {
-    if (kind_ == ClipKind::Xavc)
-        return MeasureXavcBitrate(session.reader, xavc, bitrate, clipFrameRate, record.bitrateText);
-    return MeasureGopBitrate(session.reader, scanner, bitrate, clipFrameRate, record.bitrateText);
+    if (kind == ClipKind::Xavc)
+        xavc.MeasureBitrate(frameRate, record.bitrateText);
+    else
+        stream.MeasureBitrate(frameRate, record.bitrateText);
 }
 
-void Clip::ComposeDisplay(DisplayLines& lines) const
-{
-    if (kind_)
-        lumetrak::ComposeDisplay(record, *kind_, lines);
-}
-
-void Clip::EndRefresh()
+// Closes the file and frees the packet buffer: nothing is held between refreshes.
+void Clip::Readers::EndRefresh()
 {
     session.reader.Close();
-    scanner.FreePacketBuffer();
+    stream.EndRefresh();
+}
+
+Clip::Clip(std::unique_ptr<Readers> readers) : readers_(std::move(readers)) {}
+
+Clip::~Clip() = default;
+
+std::variant<std::unique_ptr<Clip>, ClipRefusal> Clip::Open(ClipSource& source, const HostFacts& facts)
+{
+    try {
+        auto readers = std::make_unique<Readers>(source, facts);
+        const bool recognised = readers->OpenClip();
+        if (recognised)
+            readers->LearnTiming();
+        readers->EndRefresh();
+        if (!recognised)
+            return readers->session.refusal;
+        return std::unique_ptr<Clip>(new Clip(std::move(readers)));
+    } catch (...) {
+        return ClipRefusal::Unreadable;
+    }
+}
+
+ClipKind Clip::Kind() const
+{
+    return readers_->kind.value_or(ClipKind::TransportStream);
+}
+
+double Clip::FrameRate() const
+{
+    return readers_->frameRate;
+}
+
+std::optional<std::int32_t> Clip::LastFrame() const
+{
+    return readers_->lastFrame;
+}
+
+DisplayLines Clip::StillLines() const
+{
+    DisplayLines lines;
+    if (readers_->ShowsOneSet())
+        ComposeDisplay(readers_->record, *readers_->kind, lines);
+    return lines;
+}
+
+FrameLines Clip::LinesOfFrame(std::int32_t frame, bool withBitrate)
+{
+    Readers& readers = *readers_;
+    FrameLines result;
+    try {
+        if (!readers.OpenClip()) {
+            result.refusal = readers.session.refusal;
+        } else if (readers.ShowsOneSet()) {
+            result.outcome = FrameLines::Outcome::Shown;
+            readers.shown = StillLines();
+        } else if (!readers.SeekToFrame(frame)) {
+            result.outcome = FrameLines::Outcome::NotReached;
+        } else {
+            readers.DecodeRecordingMetadata();
+            if (withBitrate)
+                readers.MeasureBitrate();
+            ComposeDisplay(readers.record, *readers.kind, readers.shown);
+            result.outcome = FrameLines::Outcome::Shown;
+        }
+    } catch (...) {
+        result = FrameLines{};
+        result.refusal = ClipRefusal::Unreadable;
+    }
+    readers.EndRefresh();
+    result.lines = readers.shown;
+    return result;
 }
 
 }  // namespace lumetrak

@@ -1,62 +1,70 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <variant>
 
 #include "core/ClipKind.h"
 #include "core/ClipSession.h"
 #include "core/ClipSource.h"
 #include "core/RecordingData.h"
-#include "mp4/XavcTables.h"
 #include "present/DisplayLines.h"
-#include "ts/FrameSeek.h"
-#include "ts/PacketScanner.h"
 
 namespace lumetrak {
 
-struct ExifBlockStart;
+// What the host tells about the clip before it is read.
+struct HostFacts {
+    // The clip's frame rate; nothing when the host does not know it: the clip's own is used.
+    std::optional<double> frameRate;
+    // The timeline's frame size, which a still's picture size is compared with.
+    HostFrameSize frameSize;
+    // A clip without video is never read.
+    bool hasVideo = true;
+};
 
-// One clip as the dialog (or the command-line tool) reads it: the session on its file, the
-// recording data of the frame on display, and the readers that fill it. The client supplies
-// the bytes and the clip's frame rate; every refresh is OpenClip, SeekToFrame, decode, EndRefresh.
+// What a refresh at a frame gave: the lines shown, or why there are none.
+struct FrameLines {
+    enum class Outcome {
+        Shown,  // the frame's recording data is in the lines
+        NotReached,  // no picture with recording data was found for the frame
+        Refused,  // the clip could not be read again (refusal says why)
+    };
+    Outcome outcome = Outcome::Refused;
+    DisplayLines lines;
+    ClipRefusal refusal = ClipRefusal::None;
+};
+
+// A clip as its clients (the dialog, the command-line tool) read it. Every refresh opens the
+// source, reaches the frame, decodes it and closes the source again: nothing is held open
+// between refreshes. The lines keep what the dialog's controls keep (the GPS box's text when a
+// frame has none). No exception leaves this interface.
 class Clip {
 public:
-    explicit Clip(ClipSource& source) : session(source), scanner(session), seek(session, scanner) {}
+    // Recognises the clip in the source, which stays the caller's and must outlive the clip.
+    // Either the clip or why it was refused.
+    static std::variant<std::unique_ptr<Clip>, ClipRefusal> Open(ClipSource& source, const HostFacts& facts);
+    ~Clip();
+    Clip(const Clip&) = delete;
+    Clip& operator=(const Clip&) = delete;
 
-    // Opens the file; the first call (and the first after a lost sync) recognises the container.
-    bool OpenClip();
-    bool SeekToFrame(std::int32_t frame);
-    void DecodeRecordingMetadata();
-    // The bitrate line of the GOP around the frame reached; false when nothing was measured.
-    bool MeasureBitrate();
-    // Shows the frame decoded last (or the still) in the lines.
-    void ComposeDisplay(DisplayLines& lines) const;
-    // Closes the file and frees the packet buffer: nothing is held between refreshes.
-    void EndRefresh();
+    ClipKind Kind() const;
+    // The rate frames are counted in: the host's, else the clip's own.
+    double FrameRate() const;
+    // The clip's last frame where it is known; nothing for a still, or when the end of a stream
+    // cannot be told (its frames are then sought one by one).
+    std::optional<std::int32_t> LastFrame() const;
 
-    std::optional<ClipKind> Kind() const { return kind_; }
-    bool IsStill() const { return kind_ && ShowsOneSetOfLines(*kind_); }
-
-    double clipFrameRate = 25.0;
-    // The host's frame size, which a still's image size is compared with; 0 when not known.
-    HostFrameSize frameSize;
-    ClipSession session;
-    RecordingData record;
-    PacketScanner scanner;
-    FrameSeek seek;
-    XavcTables xavc;
-    BitrateMeasurement bitrate;
+    // The one set of lines of a still, or of an MP4 clip carrying an Exif block.
+    DisplayLines StillLines() const;
+    // The lines of a frame, with the bitrate of the GOP around it on the camera line when asked.
+    FrameLines LinesOfFrame(std::int32_t frame, bool withBitrate);
 
 private:
-    bool Reopen();
-    bool DetectFormat();
-    bool DispatchByMagic(std::uint32_t magic);
-    bool ReadExifInMp4(const std::optional<ExifBlockStart>& block);
-    void Recognise(ClipKind kind);
-    void ReturnBehindMagic();
-    bool StartsWithFileTypeBox();
+    struct Readers;
+    explicit Clip(std::unique_ptr<Readers> readers);
 
-    std::optional<ClipKind> kind_;
+    std::unique_ptr<Readers> readers_;
 };
 
 }  // namespace lumetrak

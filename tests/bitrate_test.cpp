@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "fixtures/ClipUnderTest.h"
 #include "fixtures/TransportStreamBuilder.h"
 #include "fixtures/XavcBuilder.h"
+#include "mp4/XavcBitrate.h"
 #include "present/DisplayComposer.h"
-#include "ts/BitrateMeasurement.h"
+#include "ts/TransportPacket.h"
 
 namespace lumetrak {
 namespace {
 
-using fixtures::ClipUnderTest;
 using fixtures::RecordingDataAt;
+using fixtures::StreamUnderTest;
+using fixtures::XavcUnderTest;
 
 TEST(ABitrateText, groupsThousandsOnceAndNamesTheGop)
 {
@@ -44,32 +47,31 @@ struct Measured {
     std::uint32_t packetsPerPicture;
 };
 
-Measured MeasureAt(ClipUnderTest& under, std::int32_t frame)
+Measured MeasureAt(StreamUnderTest& under, std::int32_t frame)
 {
-    Clip& clip = under.clip;
-    EXPECT_TRUE(clip.OpenClip());
-    EXPECT_TRUE(clip.SeekToFrame(frame));
-    clip.DecodeRecordingMetadata();
-    const bool made = clip.MeasureBitrate();
-    Measured measured{made, clip.record.bitrateText, clip.scanner.timing.packetsPerPicture};
-    clip.EndRefresh();
+    EXPECT_TRUE(under.OpenStream());
+    EXPECT_TRUE(under.stream.SeekToFrame(frame, under.clipFrameRate));
+    under.stream.DecodeRecordingMetadata(under.record);
+    const bool made = under.stream.MeasureBitrate(under.clipFrameRate, under.record.bitrateText);
+    Measured measured{made, under.record.bitrateText, under.stream.Timing().packetsPerPicture};
+    under.EndRefresh();
     return measured;
 }
 
 TEST(ABitrateMeasurement, countsTheVideoPacketsOfTheGopFromOneIPictureToTheNext)
 {
-    ClipUnderTest under(fixtures::BuildTransportStream(fixtures::CamcorderClip(SteadyGops(36))));
+    StreamUnderTest under(fixtures::BuildTransportStream(fixtures::CamcorderClip(SteadyGops(36))));
     const Measured measured = MeasureAt(under, 0);
     EXPECT_TRUE(measured.made);
     EXPECT_EQ(measured.text, L"22'080kbps 12f/GOP  25.00fps");
     EXPECT_EQ(measured.packetsPerPicture, 600u);
-    EXPECT_EQ(under.clip.bitrate.gopPictureCount, 12);
-    EXPECT_DOUBLE_EQ(under.clip.bitrate.gopDurationMs, 480.0);
+    EXPECT_EQ(under.stream.LastGop().gopPictureCount, 12);
+    EXPECT_DOUBLE_EQ(under.stream.LastGop().gopDurationMs, 480.0);
 }
 
 TEST(ABitrateMeasurement, measuresAPartialLastGopToTheEndOfTheFile)
 {
-    ClipUnderTest under(fixtures::BuildTransportStream(fixtures::CamcorderClip(SteadyGops(20))));
+    StreamUnderTest under(fixtures::BuildTransportStream(fixtures::CamcorderClip(SteadyGops(20))));
     const Measured measured = MeasureAt(under, 16);
     EXPECT_EQ(measured.text, L"22'080kbps 8f/GOP  25.00fps");
 }
@@ -78,7 +80,7 @@ TEST(ABitrateMeasurement, hasNoApostropheBelowAThousandKilobits)
 {
     fixtures::CamcorderClipOptions options = SteadyGops(36);
     options.packetsPerPicture = 20;
-    ClipUnderTest under(fixtures::BuildTransportStream(fixtures::CamcorderClip(options)));
+    StreamUnderTest under(fixtures::BuildTransportStream(fixtures::CamcorderClip(options)));
     EXPECT_EQ(MeasureAt(under, 0).text, L"736kbps 12f/GOP  25.00fps");
 }
 
@@ -89,14 +91,13 @@ TEST(ABitrateMeasurement, atAPPictureCoversTheGopThatPictureBelongsTo)
     for (std::size_t i = 12; i < 24; ++i)
         description.pictures[i].packets = 300;
     const fixtures::BuiltClip built = fixtures::BuildClip(description);
-    ClipUnderTest under(built.bytes);
-    Clip& clip = under.clip;
+    StreamUnderTest under(built.bytes);
     // A frame whose seek stops at a P picture of the middle GOP (the seek tolerance is loose).
     auto stopsInTheMiddleGop = [&](std::int32_t frame) {
-        clip.EndRefresh();
-        const bool reached = clip.OpenClip() && clip.SeekToFrame(frame);
-        const auto pPicture = static_cast<std::size_t>(clip.scanner.marks.pPacketIndex);
-        return reached && clip.scanner.marks.lastPictureType == kPPicture &&
+        under.EndRefresh();
+        const bool reached = under.OpenStream() && under.stream.SeekToFrame(frame, under.clipFrameRate);
+        const auto pPicture = static_cast<std::size_t>(under.stream.Marks().pPacketIndex);
+        return reached && under.stream.Marks().lastPictureType == kPPicture &&
                pPicture > built.pictures[12].firstPacket && pPicture < built.pictures[24].firstPacket;
     };
     std::int32_t frame = 12;
@@ -104,32 +105,30 @@ TEST(ABitrateMeasurement, atAPPictureCoversTheGopThatPictureBelongsTo)
         ++frame;
     ASSERT_LT(frame, 36);
 
+    std::wstring text;
     // The first measurement, with no GOP measured before, starts at the P picture itself.
-    ASSERT_TRUE(clip.MeasureBitrate());
-    EXPECT_EQ(clip.record.bitrateText, L"22'080kbps 12f/GOP  25.00fps");
+    ASSERT_TRUE(under.stream.MeasureBitrate(25.0, text));
+    EXPECT_EQ(text, L"22'080kbps 12f/GOP  25.00fps");
     // The next backs up by that GOP and counts the P picture's own.
-    ASSERT_TRUE(clip.MeasureBitrate());
-    EXPECT_EQ(clip.record.bitrateText, L"11'040kbps 12f/GOP  25.00fps");
-    clip.EndRefresh();
+    ASSERT_TRUE(under.stream.MeasureBitrate(25.0, text));
+    EXPECT_EQ(text, L"11'040kbps 12f/GOP  25.00fps");
+    under.EndRefresh();
 }
 
-TEST(ABitrateMeasurement, leavesTheStreamAndTheSeekWhereTheyWere)
+TEST(ABitrateMeasurement, leavesTheStreamWhereItWasAndTheSeekOnTheMeasuredEstimate)
 {
-    ClipUnderTest under(fixtures::BuildTransportStream(fixtures::CamcorderClip(SteadyGops(36))));
-    Clip& clip = under.clip;
-    ASSERT_TRUE(clip.OpenClip());
-    ASSERT_TRUE(clip.SeekToFrame(0));
-    const std::int64_t position = clip.session.reader.Position();
-    ASSERT_TRUE(clip.MeasureBitrate());
-    EXPECT_EQ(clip.session.reader.Position(), position);
-    // The next jump is reckoned with the measured packets per picture.
-    clip.seek.targetTime = 1.0;
-    clip.seek.timeToTarget = 0.48;
-    const std::int64_t before = clip.session.reader.Position();
-    clip.seek.JumpByEstimate();
-    const auto pictures = static_cast<std::int64_t>(0.48 / clip.scanner.timing.pictureInterval * 600);
-    EXPECT_EQ(clip.session.reader.Position() - before, pictures * 192);
-    clip.EndRefresh();
+    StreamUnderTest under(fixtures::BuildTransportStream(fixtures::CamcorderClip(SteadyGops(36))));
+    ASSERT_TRUE(under.OpenStream());
+    ASSERT_TRUE(under.stream.SeekToFrame(0, under.clipFrameRate));
+    const std::int64_t position = under.session.reader.Position();
+    std::wstring text;
+    ASSERT_TRUE(under.stream.MeasureBitrate(under.clipFrameRate, text));
+    EXPECT_EQ(under.session.reader.Position(), position);
+    EXPECT_EQ(under.stream.Timing().packetsPerPicture, 600u);
+    under.EndRefresh();
+    // The next seek, reckoned with the measured estimate, reaches its frame.
+    ASSERT_TRUE(under.ShowFrame(25));
+    EXPECT_LE(std::fabs(under.stream.TargetTime() - under.stream.ReachedPictureTime()), under.stream.SeekTolerance());
 }
 
 TEST(ABitrateMeasurement, ofPicturesSharingOneTimestampGivesNoLine)
@@ -143,12 +142,9 @@ TEST(ABitrateMeasurement, ofPicturesSharingOneTimestampGivesNoLine)
         picture.recording = fixtures::SonyLikeEntries({});
         description.pictures.push_back(picture);
     }
-    ClipUnderTest under(fixtures::BuildTransportStream(description));
-    ASSERT_TRUE(under.clip.OpenClip());
-    ASSERT_TRUE(under.clip.SeekToFrame(0));
-    EXPECT_FALSE(under.clip.MeasureBitrate());
-    EXPECT_EQ(under.clip.record.bitrateText, L"");
-    under.clip.EndRefresh();
+    StreamUnderTest under(fixtures::BuildTransportStream(description));
+    ASSERT_TRUE(under.ShowFrameWithBitrate(0));
+    EXPECT_EQ(under.record.bitrateText, L"");
 }
 
 TEST(AnXavcBitrateMeasurement, sumsTheVideoSamplesOfTheFramesGop)
@@ -156,31 +152,38 @@ TEST(AnXavcBitrateMeasurement, sumsTheVideoSamplesOfTheFramesGop)
     fixtures::XavcClipDescription description;
     description.frames = 30;
     description.videoSampleSize = [](int frame) { return 100000u + static_cast<std::uint32_t>(frame); };
-    ClipUnderTest under(fixtures::BuildXavcClip(description));
-    Clip& clip = under.clip;
-    ASSERT_TRUE(clip.OpenClip());
-    ASSERT_TRUE(clip.SeekToFrame(15));
+    XavcUnderTest under(fixtures::BuildXavcClip(description));
+    ASSERT_TRUE(under.ReadTables());
     // Frames 12 to 23: 1 200 210 bytes in 480 ms.
-    ASSERT_TRUE(clip.MeasureBitrate());
-    EXPECT_EQ(clip.record.bitrateText, L"20'004kbps 12f/GOP  25.00fps");
+    ASSERT_TRUE(under.ShowFrame(15, true));
+    EXPECT_EQ(under.record.bitrateText, L"20'004kbps 12f/GOP  25.00fps");
 
     // The last GOP holds frames 24 to 29 only.
-    ASSERT_TRUE(clip.SeekToFrame(29));
-    ASSERT_TRUE(clip.MeasureBitrate());
-    EXPECT_EQ(clip.record.bitrateText, L"20'005kbps 6f/GOP  25.00fps");
+    ASSERT_TRUE(under.ShowFrame(29, true));
+    EXPECT_EQ(under.record.bitrateText, L"20'005kbps 6f/GOP  25.00fps");
 
-    // A GOP no camera writes, from a damaged sample table: no figure.
-    clip.xavc.xavcSamplesPerChunk = 50000;
-    EXPECT_FALSE(clip.MeasureBitrate());
-    clip.xavc.xavcSamplesPerChunk = 12;
-
-    clip.clipFrameRate = 0.0;
-    EXPECT_FALSE(clip.MeasureBitrate());
-    EXPECT_EQ(clip.record.bitrateText, L"");
-    clip.clipFrameRate = 25.0;
-    clip.xavc.xavcVideoSizeTable = clip.session.reader.Size() - 8;
-    EXPECT_FALSE(clip.MeasureBitrate());
-    clip.EndRefresh();
+    // Tables a damaged file may hold, and a clip without a frame rate: no figure.
+    ASSERT_TRUE(under.reader.Open());
+    struct Damage {
+        const char* what;
+        void (*apply)(XavcTables& tables, std::int64_t fileSize);
+        double clipFrameRate;
+    };
+    const Damage damages[] = {
+        {"a GOP no camera writes", [](XavcTables& t, std::int64_t) { t.xavcSamplesPerChunk = 50000; }, 25.0},
+        {"no frame rate", [](XavcTables&, std::int64_t) {}, 0.0},
+        {"sizes beyond the file", [](XavcTables& t, std::int64_t size) { t.xavcVideoSizeTable = size - 8; }, 25.0},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        XavcTables tables = under.xavc.Tables();
+        damage.apply(tables, under.reader.Size());
+        BitrateMeasurement gop;
+        std::wstring text = L"earlier";
+        EXPECT_FALSE(MeasureXavcBitrate(under.reader, tables, gop, damage.clipFrameRate, text));
+        EXPECT_EQ(text, L"");
+    }
+    under.reader.Close();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <variant>
+#include <memory>
 
 #include "reading/Clip.h"
 #include "core/ClipSource.h"
@@ -56,7 +58,6 @@ TEST(ExifReader, readsTheSameLinesFromALittleEndianAndABigEndianStill)
         SCOPED_TRACE(bigEndian ? "MM" : "II");
         const StillReading reading = OpenStill(BuildExifStill(CameraStill(bigEndian)));
         ASSERT_TRUE(reading.recognised);
-        EXPECT_EQ(reading.kind, ClipKind::Still);
         ExpectCameraStillLines(reading.record);
     }
 }
@@ -70,14 +71,35 @@ TEST(ExifReader, findsTheExifBlockBehindAJfifSegment)
     ExpectCameraStillLines(reading.record);
 }
 
+// A file that can be opened once: a reader that came back to it would fail.
+class OpenedOnceSource final : public ClipSource {
+public:
+    explicit OpenedOnceSource(std::vector<std::uint8_t> bytes) : memory_(std::move(bytes)) {}
+    bool Open() override { return opens_++ == 0 && memory_.Open(); }
+    void Close() override { memory_.Close(); }
+    bool IsOpen() const override { return memory_.IsOpen(); }
+    std::int64_t Size() const override { return memory_.Size(); }
+    std::size_t ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) override
+    {
+        return memory_.ReadAt(offset, destination, count);
+    }
+
+private:
+    MemoryClipSource memory_;
+    int opens_ = 0;
+};
+
 TEST(ExifReader, takesAStillForAClipOnceAndNeverReopensIt)
 {
-    MemoryClipSource source(BuildExifStill(CameraStill(false)));
-    Clip clip(source);
-    ASSERT_TRUE(clip.OpenClip());
-    EXPECT_TRUE(clip.IsStill());
-    clip.EndRefresh();
-    EXPECT_TRUE(clip.OpenClip());
+    OpenedOnceSource source(BuildExifStill(CameraStill(false)));
+    auto opened = Clip::Open(source, HostFacts{});
+    auto* clip = std::get_if<std::unique_ptr<Clip>>(&opened);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ((*clip)->Kind(), ClipKind::Still);
+    EXPECT_FALSE(source.IsOpen());
+    const FrameLines shown = (*clip)->LinesOfFrame(10, false);
+    EXPECT_EQ(shown.outcome, FrameLines::Outcome::Shown);
+    EXPECT_EQ(shown.lines, (*clip)->StillLines());
     EXPECT_FALSE(source.IsOpen());
 }
 

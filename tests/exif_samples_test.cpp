@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "reading/Clip.h"
@@ -60,16 +61,18 @@ TEST_F(StillSamples, showTheLinesTheirExifBlocksHold)
     for (const StillLines& expected : kSampleLines) {
         SCOPED_TRACE(expected.sample);
         FileClipSource source(kSamples / expected.sample);
-        Clip clip(source);
-        ASSERT_TRUE(clip.OpenClip());
-        EXPECT_TRUE(clip.IsStill());
-        EXPECT_EQ(clip.record.dateTimeText, expected.date);
-        EXPECT_EQ(clip.record.settingsText, expected.settings);
-        EXPECT_EQ(clip.record.exposureText, expected.exposure);
-        EXPECT_EQ(clip.record.modelText, expected.camera);
-        EXPECT_EQ(clip.record.gpsText, expected.gps);
-        EXPECT_EQ((clip.record.cameraFlags & camera_flag::kGpsValid) != 0, *expected.gps != L'\0');
-        clip.EndRefresh();
+        auto opened = Clip::Open(source, HostFacts{});
+        auto* clip = std::get_if<std::unique_ptr<Clip>>(&opened);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ((*clip)->Kind(), ClipKind::Still);
+        const DisplayLines lines = (*clip)->StillLines();
+        EXPECT_EQ(lines.date, expected.date);
+        EXPECT_EQ(lines.settings, expected.settings);
+        EXPECT_EQ(lines.exposure, expected.exposure);
+        // The camera line ends with the four blanks in front of an empty bitrate text.
+        EXPECT_EQ(lines.camera, std::wstring(expected.camera) + L"    ");
+        EXPECT_EQ(lines.gps, expected.gps);
+        EXPECT_EQ(lines.gpsShown, *expected.gps != L'\0');
     }
 }
 

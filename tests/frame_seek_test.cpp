@@ -5,13 +5,17 @@
 
 #include "fixtures/ClipUnderTest.h"
 #include "fixtures/TransportStreamBuilder.h"
+#include "ts/FrameSeek.h"
+#include "ts/PacketScanner.h"
+#include "ts/TransportPacket.h"
+#include "ts/TransportStreamDetection.h"
 
 namespace lumetrak {
 namespace {
 
 using fixtures::CamcorderClip;
 using fixtures::CamcorderClipOptions;
-using fixtures::ClipUnderTest;
+using fixtures::StreamUnderTest;
 using fixtures::RecordingDataAt;
 
 constexpr int kBaseSecondOfDay = 14 * 3600 + 22 * 60 + 5;
@@ -99,23 +103,22 @@ protected:
         return {0, last / 2, last, last / 3, 1, last - 3, last / 2 + 7, last - 10, 0};
     }
 
-    void ExpectReachedWithinTolerance(ClipUnderTest& under, std::int32_t frame)
+    void ExpectReachedWithinTolerance(const StreamUnderTest& under, std::int32_t frame)
     {
-        const Clip& clip = under.clip;
-        const double picture = under.ReachedPictureTime();
-        EXPECT_LE(std::fabs(clip.seek.targetTime - picture), clip.seek.seekTolerance + 1e-9)
+        const double picture = under.stream.ReachedPictureTime();
+        EXPECT_LE(std::fabs(under.stream.TargetTime() - picture), under.stream.SeekTolerance() + 1e-9)
             << "frame " << frame << " reached the picture at " << picture << " s";
         // The recording data decoded is the one of the picture reached.
         const double fieldsPerFrame = GetParam().options.fieldCoded ? 2.0 : 1.0;
-        const int displayIndex = static_cast<int>(std::lround(picture * clip.clipFrameRate * fieldsPerFrame));
-        EXPECT_EQ(DecodedDisplayIndex(clip.record), displayIndex) << "frame " << frame;
-        EXPECT_GT(clip.record.cameraPackCount, 0);
+        const int displayIndex = static_cast<int>(std::lround(picture * under.clipFrameRate * fieldsPerFrame));
+        EXPECT_EQ(DecodedDisplayIndex(under.record), displayIndex) << "frame " << frame;
+        EXPECT_GT(under.record.cameraPackCount, 0);
     }
 };
 
 TEST_P(AFrameSeek, endsOnAPictureWithinToleranceOfEveryTarget)
 {
-    ClipUnderTest under(fixtures::BuildTransportStream(CamcorderClip(GetParam().options)));
+    StreamUnderTest under(fixtures::BuildTransportStream(CamcorderClip(GetParam().options)));
     for (std::int32_t frame : Targets()) {
         ASSERT_TRUE(under.ShowFrame(frame)) << "frame " << frame;
         ExpectReachedWithinTolerance(under, frame);
@@ -130,12 +133,36 @@ TEST(AFrameSeekOfFrameZero, readsFromTheFirstPacket)
     CamcorderClipOptions options;
     options.entries = EntriesTellingTheIndex;
     options.packetsPerPicture = 60;
-    ClipUnderTest under(fixtures::BuildTransportStream(CamcorderClip(options)));
+    StreamUnderTest under(fixtures::BuildTransportStream(CamcorderClip(options)));
     ASSERT_TRUE(under.ShowFrame(40));
     ASSERT_TRUE(under.ShowFrame(0));
-    EXPECT_EQ(under.clip.scanner.marks.iPacketIndex, 2);
-    EXPECT_EQ(DecodedDisplayIndex(under.clip.record), 0);
+    EXPECT_EQ(under.stream.Marks().iPacketIndex, 2);
+    EXPECT_EQ(DecodedDisplayIndex(under.record), 0);
 }
+
+// The seek's own parts on a detected stream, for the states a stream's timestamps can leave
+// them in.
+struct DetectedStream {
+    explicit DetectedStream(std::vector<std::uint8_t> bytes)
+        : source(std::move(bytes)), session(source), scanner(session), seek(session, scanner)
+    {
+        EXPECT_TRUE(session.reader.Open());
+        session.reader.Seek(kBehindFileMagic);
+        EXPECT_TRUE(DetectTransportStream(session, scanner));
+    }
+
+    double ReachedPictureTime() const
+    {
+        const PictureMarks& marks = scanner.marks;
+        const double t = marks.lastPictureType == kIPicture ? marks.iPictureTime : marks.pPictureTime;
+        return t - scanner.timing.clipStartTime;
+    }
+
+    MemoryClipSource source;
+    ClipSession session;
+    PacketScanner scanner;
+    FrameSeek seek;
+};
 
 TEST(AFrameSeekWithoutAMeasuredPictureInterval, stillReachesThePicture)
 {
@@ -143,14 +170,12 @@ TEST(AFrameSeekWithoutAMeasuredPictureInterval, stillReachesThePicture)
     options.entries = EntriesTellingTheIndex;
     options.frames = 250;
     options.packetsPerPicture = 650;
-    ClipUnderTest under(fixtures::BuildTransportStream(CamcorderClip(options)));
-    ASSERT_TRUE(under.clip.OpenClip());
-    under.clip.EndRefresh();
+    DetectedStream stream(fixtures::BuildTransportStream(CamcorderClip(options)));
     // Two pictures with one timestamp during detection leave an interval of 0.
-    under.clip.scanner.timing.pictureInterval = 0.0;
+    stream.scanner.timing.pictureInterval = 0.0;
     for (std::int32_t frame : {120, 30, 240}) {
-        ASSERT_TRUE(under.ShowFrame(frame)) << frame;
-        EXPECT_LE(std::fabs(under.clip.seek.targetTime - under.ReachedPictureTime()), 13 / 25.0 + 1e-9) << frame;
+        ASSERT_TRUE(stream.seek.SeekToFrame(frame, 25.0)) << frame;
+        EXPECT_LE(std::fabs(stream.seek.targetTime - stream.ReachedPictureTime()), 13 / 25.0 + 1e-9) << frame;
     }
 }
 
@@ -158,14 +183,13 @@ TEST(AFrameSeekCorrection, neverLetsTheEstimateFallToZero)
 {
     CamcorderClipOptions options;
     options.entries = EntriesTellingTheIndex;
-    ClipUnderTest under(fixtures::BuildTransportStream(CamcorderClip(options)));
-    ASSERT_TRUE(under.clip.OpenClip());
-    under.clip.scanner.timing.packetsPerPicture = 1;
+    DetectedStream stream(fixtures::BuildTransportStream(CamcorderClip(options)));
+    stream.scanner.timing.packetsPerPicture = 1;
     double previousDifference = 0.0;
-    under.clip.seek.targetTime = 1.0;
-    under.clip.seek.jumpedForward = true;
-    under.clip.seek.RefineSeek(kIPicture, under.clip.scanner.timing.clipStartTime + 3.0, previousDifference);
-    EXPECT_EQ(under.clip.scanner.timing.packetsPerPicture, 1u);
+    stream.seek.targetTime = 1.0;
+    stream.seek.jumpedForward = true;
+    stream.seek.RefineSeek(kIPicture, stream.scanner.timing.clipStartTime + 3.0, previousDifference);
+    EXPECT_EQ(stream.scanner.timing.packetsPerPicture, 1u);
 }
 
 TEST(AFrameSeekBeyondTheClip, failsWithoutReadingOutsideIt)
@@ -173,10 +197,10 @@ TEST(AFrameSeekBeyondTheClip, failsWithoutReadingOutsideIt)
     CamcorderClipOptions options;
     options.entries = EntriesTellingTheIndex;
     options.packetsPerPicture = 60;
-    ClipUnderTest under(fixtures::BuildTransportStream(CamcorderClip(options)));
+    StreamUnderTest under(fixtures::BuildTransportStream(CamcorderClip(options)));
     for (std::int32_t frame : {100000, 2147483647}) {
         if (under.ShowFrame(frame)) {
-            EXPECT_GE(under.ReachedPictureTime(), 0.0);
+            EXPECT_GE(under.stream.ReachedPictureTime(), 0.0);
         }
     }
     // The clip can still be shown afterwards.

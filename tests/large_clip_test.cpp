@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "reading/Clip.h"
-#include "core/ClipSource.h"
+#include "fixtures/ClipUnderTest.h"
 #include "fixtures/TransportStreamBuilder.h"
 #include "ts/TransportPacket.h"
 
@@ -74,23 +73,23 @@ protected:
 TEST_F(AClipLargerThanFourGigabytes, isSoughtToItsLastFramesAndBackToTheStart)
 {
     ASSERT_GT(std::filesystem::file_size(path_), std::uintmax_t{1} << 32);
-    FileClipSource source(path_);
-    Clip clip(source);
-    ASSERT_TRUE(clip.OpenClip());
-    EXPECT_EQ(clip.session.reader.Size(), static_cast<std::int64_t>(std::filesystem::file_size(path_)));
-    clip.EndRefresh();
+    fixtures::StreamUnderTest under(path_);
+    ASSERT_TRUE(under.Detect());
+    ASSERT_TRUE(under.OpenStream());
+    EXPECT_EQ(under.session.reader.Size(), static_cast<std::int64_t>(std::filesystem::file_size(path_)));
+    under.EndRefresh();
 
     const int baseSecond = 14 * 3600 + 22 * 60 + 5;
     for (int frame : {kFrames - 40, kFrames - 2, 30, kFrames - 25}) {
-        ASSERT_TRUE(clip.OpenClip());
-        ASSERT_TRUE(clip.SeekToFrame(frame)) << frame;
-        clip.DecodeRecordingMetadata();
-        const int reached = DecodedSecondOfDay(clip.record) - baseSecond;
+        ASSERT_TRUE(under.OpenStream());
+        ASSERT_TRUE(under.stream.SeekToFrame(frame, under.clipFrameRate)) << frame;
+        under.stream.DecodeRecordingMetadata(under.record);
+        const int reached = DecodedSecondOfDay(under.record) - baseSecond;
         const int reachedOfDay = ((reached % 86400) + 86400) % 86400;
         const int wantedOfDay = frame % 86400;
-        EXPECT_LE(std::abs(reachedOfDay - wantedOfDay), std::lround(clip.seek.seekTolerance * 25.0)) << frame;
-        EXPECT_GT(clip.session.reader.Position(), frame > 1000 ? std::int64_t{1} << 32 : 0) << frame;
-        clip.EndRefresh();
+        EXPECT_LE(std::abs(reachedOfDay - wantedOfDay), std::lround(under.stream.SeekTolerance() * 25.0)) << frame;
+        EXPECT_GT(under.session.reader.Position(), frame > 1000 ? std::int64_t{1} << 32 : 0) << frame;
+        under.EndRefresh();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "fixtures/ClipUnderTest.h"
 #include "fixtures/TransportStreamBuilder.h"
 #include "ts/PacketScanner.h"
+#include "ts/TransportPacket.h"
 
 namespace lumetrak {
 namespace {
@@ -25,7 +26,7 @@ using fixtures::BuiltClip;
 using fixtures::CamcorderClip;
 using fixtures::CamcorderClipOptions;
 using fixtures::ClipDescription;
-using fixtures::ClipUnderTest;
+using fixtures::StreamUnderTest;
 using fixtures::RecordingEntry;
 
 using Bytes = std::vector<std::uint8_t>;
@@ -105,9 +106,9 @@ BuiltClip PlacedClip(Entries (*entries)(), std::size_t seiPadding, bool otherSei
 // Frame 0 shown from a clip: its decoded record.
 RecordingData RecordOfFrame0(const Bytes& bytes)
 {
-    ClipUnderTest under(bytes);
+    StreamUnderTest under(bytes);
     EXPECT_TRUE(under.ShowFrame(0));
-    return under.clip.record;
+    return under.record;
 }
 
 class ARecordingSei : public testing::TestWithParam<SeiPlacement> {};
@@ -179,12 +180,12 @@ TEST_P(ARecordingSeiWithFewEntries, endsTheSearchWithoutMetadataBelowTwo)
     ClipDescription description = CamcorderClip(ClipWith(ShortBlock));
     for (fixtures::Picture& picture : description.pictures)
         picture.entryCountOverride = c.entryCount;
-    ClipUnderTest under(BuildClip(description).bytes);
+    StreamUnderTest under(BuildClip(description).bytes);
 
     ASSERT_TRUE(under.ShowFrame(0));
 
-    const MetadataSearch& search = under.clip.scanner.search;
-    const RecordingData& record = under.clip.record;
+    const MetadataSearch& search = under.stream.Search();
+    const RecordingData& record = under.record;
     EXPECT_TRUE(search.metadataSeiSeen);
     EXPECT_EQ(search.metadataOffset != 0, c.metadataFound);
     EXPECT_EQ(search.metadataFoundAt, c.metadataFound ? 3 : 0);
@@ -228,12 +229,12 @@ TEST_P(AMetadataWalkOnAStream, readsTheEntriesAsTheyStandInTheStream)
     options.entries = [&c](int) { return c.entries; };
     ClipDescription description = CamcorderClip(options);
     description.emulationPrevention = c.emulationPrevention;
-    ClipUnderTest under(BuildClip(description).bytes, c.framesPerSecond);
+    StreamUnderTest under(BuildClip(description).bytes, c.framesPerSecond);
 
     ASSERT_TRUE(under.ShowFrame(0));
-    ASSERT_NEAR(under.clip.scanner.timing.pictureInterval, 1.0 / c.framesPerSecond, 1e-6);
+    ASSERT_NEAR(under.stream.Timing().pictureInterval, 1.0 / c.framesPerSecond, 1e-6);
 
-    const RecordingData& record = under.clip.record;
+    const RecordingData& record = under.record;
     EXPECT_EQ(record.recYear, 0x2014);
     EXPECT_EQ(record.recSecond, 0x05);
     EXPECT_EQ(record.cameraFlags & camera_flag::kMakerFamilyMask, c.makerFamily);
@@ -284,12 +285,12 @@ TEST(ThePanasonicSampleMetadata, showsTheMakerOnlyWhereTheWalkReachesIt)
         bool gpsValid;  // 0xBE, between 0xBD and the maker
     };
     const Frame frames[] = {{0, 0x00, kIPicture, 0, false}, {56, 0x01, kPPicture, 2, true}};
-    ClipUnderTest under(bytes, 50.0);
+    StreamUnderTest under(bytes, 50.0);
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.frame);
         ASSERT_TRUE(under.ShowFrame(f.frame));
-        const RecordingData& record = under.clip.record;
-        ASSERT_EQ(under.clip.scanner.marks.lastPictureType, f.reachedType);
+        const RecordingData& record = under.record;
+        ASSERT_EQ(under.stream.Marks().lastPictureType, f.reachedType);
         EXPECT_EQ(record.recSecond, f.recordingSecond);
         EXPECT_EQ(record.cameraFlags & camera_flag::kMakerFamilyMask, f.makerFamily);
         EXPECT_EQ((record.cameraFlags & camera_flag::kGpsValid) != 0, f.gpsValid);
@@ -300,14 +301,14 @@ TEST(APictureWithoutMetadata, keepsTheDateOfTheLastDecodeAndResetsTheRest)
 {
     CamcorderClipOptions options;
     options.entries = [](int displayIndex) { return displayIndex == 0 ? SonyBlock() : Entries{}; };
-    ClipUnderTest under(BuildClip(CamcorderClip(options)).bytes);
+    StreamUnderTest under(BuildClip(CamcorderClip(options)).bytes);
     ASSERT_TRUE(under.ShowFrame(0));
-    ASSERT_EQ(under.clip.record.modelText, L"HDR-CX550VE");
+    ASSERT_EQ(under.record.modelText, L"HDR-CX550VE");
 
     ASSERT_TRUE(under.ShowFrame(12));
-    ASSERT_GT(under.ReachedPictureTime(), 0.0);
+    ASSERT_GT(under.stream.ReachedPictureTime(), 0.0);
 
-    const RecordingData& record = under.clip.record;
+    const RecordingData& record = under.record;
     EXPECT_EQ(record.recYear, 0x2014);
     EXPECT_EQ(record.recMonth, 0x05);
     EXPECT_EQ(record.recDay, 0x03);

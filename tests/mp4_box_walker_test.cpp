@@ -125,7 +125,8 @@ TEST(AnMp4FileWithAHugeBoxSize, isRefusedCleanly)
     const Bytes huge = LargeBox(0x7FFFFFFFFFFFFFFF, "free", 0);
     bytes.insert(bytes.end(), huge.begin(), huge.end());
     fixtures::ClipUnderTest under(bytes);
-    EXPECT_FALSE(under.clip.OpenClip());
+    EXPECT_FALSE(under.clip);
+    EXPECT_EQ(under.refusal, ClipRefusal::Mp4WithoutRecordingData);
 }
 
 TEST(ChildBoxes, areWalkedInsideTheirParentOnly)

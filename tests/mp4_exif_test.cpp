@@ -36,19 +36,22 @@ struct Reading {
 
 Reading Open(const Mp4ExifClip& description)
 {
-    ClipUnderTest under(fixtures::BuildMp4WithExif(description));
-    const bool recognised = under.clip.OpenClip();
-    if (recognised) {
-        EXPECT_TRUE(under.clip.IsStill());
-        EXPECT_EQ(under.clip.Kind(), ClipKind::Mp4WithExif);
-        // A clip's Exif block has no image size to show on the camera line.
-        EXPECT_EQ(under.clip.record.modelText.find(L"1920x1080"), std::wstring::npos) << under.clip.record.modelText;
-    } else {
-        EXPECT_EQ(under.clip.session.refusal, ClipRefusal::Mp4WithoutRecordingData);
+    const std::vector<std::uint8_t> bytes = fixtures::BuildMp4WithExif(description);
+    ClipUnderTest under(bytes);
+    const bool recognised = under.clip != nullptr;
+    // Recognised or not, the clip can be opened again, with the same answer.
+    ClipUnderTest again(bytes);
+    EXPECT_EQ(again.clip != nullptr, recognised);
+    if (!recognised) {
+        EXPECT_EQ(under.refusal, ClipRefusal::Mp4WithoutRecordingData);
+        return {false, L""};
     }
-    // Recognised or not, the clip can be opened again.
-    EXPECT_EQ(under.clip.OpenClip(), recognised);
-    return {recognised, under.clip.record.dateTimeText};
+    EXPECT_EQ(under.clip->Kind(), ClipKind::Mp4WithExif);
+    const DisplayLines lines = under.clip->StillLines();
+    // A clip's Exif block has no image size to show on the camera line.
+    EXPECT_EQ(lines.camera.find(L"1920x1080"), std::wstring::npos) << lines.camera;
+    EXPECT_EQ(under.clip->LinesOfFrame(0, false).lines, lines);
+    return {true, lines.date};
 }
 
 struct LocatorCase {

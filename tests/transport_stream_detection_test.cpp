@@ -13,6 +13,7 @@ namespace {
 using fixtures::CamcorderClip;
 using fixtures::CamcorderClipOptions;
 using fixtures::ClipUnderTest;
+using fixtures::StreamUnderTest;
 using fixtures::RecordingDataAt;
 
 std::vector<fixtures::RecordingEntry> SonyEntriesFor(int displayIndex)
@@ -62,19 +63,18 @@ class ATransportStreamDetection : public testing::TestWithParam<DetectionCase> {
 TEST_P(ATransportStreamDetection, recognisesTheCodingAndWhereMetadataSits)
 {
     const DetectionCase& c = GetParam();
-    ClipUnderTest under(fixtures::BuildTransportStream(CamcorderClip(c.options)));
-    Clip& clip = under.clip;
-
-    ASSERT_TRUE(clip.OpenClip());
-    EXPECT_TRUE(clip.session.formatRecognised);
-    EXPECT_EQ(clip.scanner.timing.FieldCoded(), c.fieldCoded);
-    EXPECT_EQ(clip.scanner.search.metadataFoundAt, c.metadataFoundAt);
-    EXPECT_GT(clip.scanner.timing.packetsPerPicture, 0u);
-    EXPECT_NEAR(clip.scanner.timing.clipStartTime, c.options.baseTime, 1e-6);
+    StreamUnderTest under(fixtures::BuildTransportStream(CamcorderClip(c.options)));
+    ASSERT_TRUE(under.Detect());
+    EXPECT_TRUE(under.session.formatRecognised);
+    const StreamTiming& timing = under.stream.Timing();
+    EXPECT_EQ(timing.FieldCoded(), c.fieldCoded);
+    EXPECT_EQ(under.stream.Search().metadataFoundAt, c.metadataFoundAt);
+    EXPECT_GT(timing.packetsPerPicture, 0u);
+    EXPECT_NEAR(timing.clipStartTime, c.options.baseTime, 1e-6);
     if (c.fieldCoded)
-        EXPECT_NEAR(clip.scanner.timing.pictureInterval, 0.02, 1e-6);
+        EXPECT_NEAR(timing.pictureInterval, 0.02, 1e-6);
     else
-        EXPECT_GE(clip.scanner.timing.pictureInterval, 0.04 - 1e-6);
+        EXPECT_GE(timing.pictureInterval, 0.04 - 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ATransportStreamDetection, testing::ValuesIn(DetectionCases()),
@@ -125,18 +125,16 @@ TEST_P(ARefusedClip, isNotRecognisedAndSaysWhy)
 {
     const RefusalCase& c = GetParam();
     ClipUnderTest under(c.bytes);
-    const bool opened = under.clip.OpenClip();
     if (c.refusal == ClipRefusal::None) {
         // The arrival header is not part of the transport packets: the stream is still read.
-        EXPECT_TRUE(opened);
+        EXPECT_TRUE(under.clip);
         return;
     }
-    EXPECT_FALSE(opened);
-    EXPECT_FALSE(under.clip.session.formatRecognised);
-    EXPECT_EQ(under.clip.session.refusal, c.refusal);
-    under.clip.EndRefresh();
-    // Not recognised: the next refresh detects again from the start, with the same answer.
-    EXPECT_FALSE(under.clip.OpenClip());
+    EXPECT_FALSE(under.clip);
+    EXPECT_EQ(under.refusal, c.refusal);
+    // Not recognised: the next opening detects again from the start, with the same answer.
+    ClipUnderTest again(c.bytes);
+    EXPECT_EQ(again.refusal, c.refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ARefusedClip, testing::ValuesIn(RefusalCases()),
@@ -148,7 +146,7 @@ TEST(ATransportStream, isDetectedWhateverItsFirstArrivalHeaderLooksLike)
         fixtures::ClipDescription description = CamcorderClip(SonyClip());
         description.arrivalHeaderSeed = seed;
         ClipUnderTest under(fixtures::BuildTransportStream(description));
-        EXPECT_TRUE(under.clip.OpenClip()) << std::hex << seed;
+        EXPECT_TRUE(under.clip) << std::hex << seed;
     }
 }
 
@@ -158,10 +156,10 @@ TEST(ATransportStream, isReadAcrossAudioOtherPidsAndAdaptationFields)
     description.audioAfterPictures = true;
     description.otherPidPackets = 2;
     description.adaptationField = true;
-    ClipUnderTest under(fixtures::BuildTransportStream(description));
+    StreamUnderTest under(fixtures::BuildTransportStream(description));
     ASSERT_TRUE(under.ShowFrame(0));
-    EXPECT_EQ(under.clip.record.recYear, 0x2014);
-    EXPECT_EQ(under.clip.record.modelText, L"HDR-CX550VE");
+    EXPECT_EQ(under.record.recYear, 0x2014);
+    EXPECT_EQ(under.record.modelText, L"HDR-CX550VE");
 }
 
 }  // namespace

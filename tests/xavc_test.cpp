@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+#include <variant>
 
 #include "fixtures/ClipUnderTest.h"
 #include "fixtures/XavcBuilder.h"
 #include "mp4/TrackTiming.h"
+#include "mp4/XavcFrameRecord.h"
 #include "present/DisplayComposer.h"
 
 namespace lumetrak {
@@ -12,6 +15,7 @@ namespace {
 
 using fixtures::BuildXavcClip;
 using fixtures::ClipUnderTest;
+using fixtures::XavcUnderTest;
 using fixtures::XavcClipDescription;
 using fixtures::XavcRecordValues;
 
@@ -48,13 +52,17 @@ TEST_P(AnXavcClipOfLayout, isReadFrameByFrameAcrossItsChunks)
     description.frames = 30;
     description.gopLength = 12;
     description.record = [&c](int frame) { return RecordOfFrame(c.layoutByte, c.byte7, frame); };
-    ClipUnderTest under(BuildXavcClip(description));
-    ASSERT_TRUE(under.clip.OpenClip());
-    EXPECT_EQ(under.clip.Kind(), ClipKind::Xavc);
-    EXPECT_EQ(under.clip.xavc.xavcFrameCount, 30u);
+    const std::vector<std::uint8_t> bytes = BuildXavcClip(description);
+    const ClipUnderTest opened(bytes);
+    ASSERT_TRUE(opened.clip);
+    EXPECT_EQ(opened.clip->Kind(), ClipKind::Xavc);
+    EXPECT_EQ(opened.clip->LastFrame(), 29);
+    XavcUnderTest under(bytes);
+    ASSERT_TRUE(under.ReadTables());
+    EXPECT_EQ(under.xavc.Tables().xavcFrameCount, 30u);
     for (int frame : {0, 1, 11, 12, 13, 23, 24, 29}) {
         ASSERT_TRUE(under.ShowFrame(frame)) << frame;
-        const RecordingData& record = under.clip.record;
+        const RecordingData& record = under.record;
         EXPECT_EQ(record.shutterCode, 50 + frame) << frame;
         EXPECT_EQ(record.gainDb, frame % 7) << frame;
         EXPECT_EQ(record.stySwitch, frame % 2) << frame;
@@ -120,12 +128,13 @@ TEST_P(AnXavcRecord, decodesItsFields)
     const FieldCase& c = GetParam();
     XavcClipDescription description;
     description.record = [&c](int) { return c.values; };
-    ClipUnderTest under(BuildXavcClip(description));
+    XavcUnderTest under(BuildXavcClip(description));
+    ASSERT_TRUE(under.ReadTables());
     ASSERT_TRUE(under.ShowFrame(5));
-    EXPECT_EQ(under.clip.record.fNumberX100, c.fNumberX100);
-    EXPECT_EQ(under.clip.record.gainDb, c.gainDb);
-    EXPECT_EQ(under.clip.record.whiteBalanceMode, c.whiteBalanceMode);
-    EXPECT_EQ(under.clip.record.exposureMode, c.exposureMode);
+    EXPECT_EQ(under.record.fNumberX100, c.fNumberX100);
+    EXPECT_EQ(under.record.gainDb, c.gainDb);
+    EXPECT_EQ(under.record.whiteBalanceMode, c.whiteBalanceMode);
+    EXPECT_EQ(under.record.exposureMode, c.exposureMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, AnXavcRecord, testing::ValuesIn(FieldCases()),
@@ -143,9 +152,10 @@ TEST(AnXavcFrame, isComposedWithItsOwnWhiteBalanceAndShutter)
         return values;
     };
     ClipUnderTest under(BuildXavcClip(description));
-    ASSERT_TRUE(under.ShowFrame(0));
-    DisplayLines lines;
-    under.clip.ComposeDisplay(lines);
+    ASSERT_TRUE(under.clip);
+    const FrameLines shown = under.clip->LinesOfFrame(0, false);
+    ASSERT_EQ(shown.outcome, FrameLines::Outcome::Shown);
+    const DisplayLines& lines = shown.lines;
     EXPECT_EQ(lines.date, L"2026-12-12  Sat 10:30:00 ");
     EXPECT_EQ(lines.settings, L"StyOn  WBkelv  ShutPrio");
     EXPECT_EQ(lines.exposure, L"1/50 F2.0 +6dB PPactiv");
@@ -179,13 +189,33 @@ std::vector<RefusalCase> RefusalCases()
 
 class ARefusedXavcClip : public testing::TestWithParam<RefusalCase> {};
 
+// The clip's bytes, noting every read of a block where a transport stream's first packet lies.
+class PacketReadingSource final : public ClipSource {
+public:
+    explicit PacketReadingSource(std::vector<std::uint8_t> bytes) : memory_(std::move(bytes)) {}
+    bool Open() override { return memory_.Open(); }
+    void Close() override { memory_.Close(); }
+    bool IsOpen() const override { return memory_.IsOpen(); }
+    std::int64_t Size() const override { return memory_.Size(); }
+    std::size_t ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) override
+    {
+        packetsRead += offset == 4 && count == 192 ? 1 : 0;
+        return memory_.ReadAt(offset, destination, count);
+    }
+
+    int packetsRead = 0;
+
+private:
+    MemoryClipSource memory_;
+};
+
 TEST_P(ARefusedXavcClip, isNeitherReadNorTriedAsATransportStream)
 {
-    ClipUnderTest under(GetParam().bytes);
-    EXPECT_FALSE(under.clip.OpenClip());
-    EXPECT_FALSE(under.clip.Kind());
-    EXPECT_EQ(under.clip.session.refusal, ClipRefusal::NotXavc);
-    EXPECT_EQ(under.clip.scanner.timing.pesStartCount, 0u);
+    PacketReadingSource source(GetParam().bytes);
+    const auto opened = Clip::Open(source, HostFacts{});
+    ASSERT_TRUE(std::holds_alternative<ClipRefusal>(opened));
+    EXPECT_EQ(std::get<ClipRefusal>(opened), ClipRefusal::NotXavc);
+    EXPECT_EQ(source.packetsRead, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ARefusedXavcClip, testing::ValuesIn(RefusalCases()),
@@ -211,23 +241,26 @@ TEST(AnXavcModelName, isTakenFromTheClosingTextByItsRules)
     for (const ModelNameCase& c : cases) {
         XavcClipDescription description;
         description.trailer = c.trailer;
-        ClipUnderTest under(BuildXavcClip(description));
-        ASSERT_TRUE(under.clip.OpenClip()) << c.name;
-        EXPECT_EQ(under.clip.record.modelText, c.model) << c.name;
+        XavcUnderTest under(BuildXavcClip(description));
+        ASSERT_TRUE(under.ReadTables()) << c.name;
+        EXPECT_EQ(under.record.modelText, c.model) << c.name;
     }
 }
 
 TEST(AnXavcClip, whoseTablesPointOutsideTheFileDecodesNothing)
 {
-    XavcClipDescription description;
-    ClipUnderTest under(BuildXavcClip(description));
-    ASSERT_TRUE(under.clip.OpenClip());
-    under.clip.EndRefresh();
-    under.clip.xavc.xavcChunkOffsetTable = under.clip.session.reader.Size() - 2;
-    EXPECT_TRUE(under.ShowFrame(0));
-    EXPECT_EQ(under.clip.record.cameraPackCount, 0);
-    under.clip.xavc.xavcSamplesPerChunk = 0;
-    EXPECT_FALSE(under.ShowFrame(0));
+    XavcUnderTest under(BuildXavcClip(XavcClipDescription{}));
+    ASSERT_TRUE(under.ReadTables());
+    ASSERT_TRUE(under.reader.Open());
+    XavcTables tables = under.xavc.Tables();
+    tables.xavcChunkOffsetTable = under.reader.Size() - 2;
+    ASSERT_TRUE(tables.PositionFrame(0));
+    RecordingData record;
+    DecodeXavcFrameRecord(under.reader, tables, record);
+    EXPECT_EQ(record.cameraPackCount, 0);
+    tables.xavcSamplesPerChunk = 0;
+    EXPECT_FALSE(tables.PositionFrame(0));
+    under.reader.Close();
 }
 
 TEST(AnXavcClip, showsTheFrameRateOfItsVideoTrack)

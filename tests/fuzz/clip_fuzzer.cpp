@@ -3,38 +3,28 @@
 // outside what the bytes hold, divide by zero or loop for ever.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <variant>
 #include <vector>
 
-#include "reading/Clip.h"
 #include "core/ClipSource.h"
-#include "ts/BitrateMeasurement.h"
-#include "present/DisplayComposer.h"
-
-namespace {
-
-}  // namespace
+#include "reading/Clip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     lumetrak::MemoryClipSource source(std::vector<std::uint8_t>(data, data + size));
-    lumetrak::Clip clip(source);
-    clip.frameSize = lumetrak::HostFrameSize{1920, 1080};
-    lumetrak::DisplayLines display;
-    const bool recognised = clip.OpenClip();
-    if (recognised && clip.IsStill())
-        clip.ComposeDisplay(display);
-    clip.EndRefresh();
-    if (!recognised || clip.IsStill())
+    lumetrak::HostFacts facts;
+    facts.frameSize = lumetrak::HostFrameSize{1920, 1080};
+    auto opened = lumetrak::Clip::Open(source, facts);
+    auto* clip = std::get_if<std::unique_ptr<lumetrak::Clip>>(&opened);
+    if (clip == nullptr)
         return 0;
-    // Frames from the last bytes, as a user drags the slider back and forth.
-    for (std::size_t i = 0; i < 4 && i < size; ++i) {
-        const std::int32_t frame = data[size - 1 - i] * 3;
-        if (clip.OpenClip() && clip.SeekToFrame(frame)) {
-            clip.DecodeRecordingMetadata();
-            clip.MeasureBitrate();
-            clip.ComposeDisplay(display);
-        }
-        clip.EndRefresh();
+    if (lumetrak::ShowsOneSetOfLines((*clip)->Kind())) {
+        (*clip)->StillLines();
+        return 0;
     }
+    // Frames from the last bytes, as a user drags the slider back and forth.
+    for (std::size_t i = 0; i < 4 && i < size; ++i)
+        (*clip)->LinesOfFrame(data[size - 1 - i] * 3, true);
     return 0;
 }

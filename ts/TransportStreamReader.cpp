@@ -1,0 +1,104 @@
+#include "ts/TransportStreamReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "ts/BitrateMeasurement.h"
+#include "ts/PictureRate.h"
+#include "ts/RecordingMetadata.h"
+#include "ts/TransportPacket.h"
+#include "ts/TransportStreamDetection.h"
+
+namespace lumetrak {
+
+namespace {
+
+// Without timestamps to tell it, a clip runs at the rate of the cameras' European systems.
+constexpr double kDefaultFrameRate = 25.0;
+// A product of a time and a rate this close below a whole frame is rounding noise.
+constexpr double kFrameNoise = 1e-6;
+// Pictures enough to see whether the first frame is a pair of fields.
+constexpr int kPicturesForFieldPairs = 3;
+
+// Whether the pictures are fields, two to a frame. Timestamps show it where a frame's two
+// fields stand apart from the pictures around them: the first picture's second field follows
+// it by one picture interval, and the next picture (an anchor decoded ahead of reordered B
+// pictures) does not. A stream of I and P pictures alone looks the same field-coded or
+// progressive; it counts as progressive, one frame to a picture.
+bool ShowsFieldPairs(const std::vector<std::int64_t>& firstTicks, std::int64_t pictureIntervalTicks)
+{
+    if (firstTicks.size() < 3 || pictureIntervalTicks <= 0)
+        return false;
+    return firstTicks[1] - firstTicks[0] == pictureIntervalTicks && firstTicks[2] - firstTicks[1] != pictureIntervalTicks;
+}
+
+}  // namespace
+
+bool TransportStreamReader::Detect()
+{
+    scanner_.ResetForDetection();
+    return DetectTransportStream(session_, scanner_);
+}
+
+bool TransportStreamReader::SeekToFrame(std::int32_t frame, double clipFrameRate)
+{
+    return seek_.SeekToFrame(frame, clipFrameRate);
+}
+
+void TransportStreamReader::DecodeRecordingMetadata(RecordingData& record)
+{
+    lumetrak::DecodeRecordingMetadata(scanner_, record);
+}
+
+bool TransportStreamReader::MeasureBitrate(double clipFrameRate, std::wstring& bitrateText)
+{
+    return MeasureGopBitrate(session_.reader, scanner_, lastGop_, clipFrameRate, bitrateText);
+}
+
+double TransportStreamReader::ReachedPictureTime() const
+{
+    const PictureMarks& marks = scanner_.marks;
+    const double t = marks.lastPictureType == kIPicture ? marks.iPictureTime : marks.pPictureTime;
+    return t - scanner_.timing.clipStartTime;
+}
+
+// 90 kHz ticks between neighbouring pictures of the stream; 0 when unknown.
+std::int64_t TransportStreamReader::PictureTicks()
+{
+    return std::llround(MeasurePictureInterval(session_) * kPtsTicksPerSecond);
+}
+
+double TransportStreamReader::FrameRate()
+{
+    const std::int64_t pictureTicks = PictureTicks();
+    if (pictureTicks <= 0)
+        return kDefaultFrameRate;
+    const double picturesPerSecond = kPtsTicksPerSecond / static_cast<double>(pictureTicks);
+    const bool fields = ShowsFieldPairs(FirstPictureTicks(session_, kPicturesForFieldPairs), pictureTicks);
+    return fields ? picturesPerSecond / 2.0 : picturesPerSecond;
+}
+
+// As a host knows it from the clip's length (up to the end of its last picture); nothing when
+// the end cannot be told.
+std::optional<std::int32_t> TransportStreamReader::LastFrame(double clipFrameRate)
+{
+    const std::optional<std::int64_t> lastPictureTicks = LastPictureTicks(session_);
+    if (!lastPictureTicks || !(clipFrameRate > 0.0))
+        return std::nullopt;
+    const std::int64_t pictureTicks = PictureTicks();
+    const double lastPictureTime = static_cast<double>(*lastPictureTicks) / kPtsTicksPerSecond;
+    const double lastPictureLasts =
+        pictureTicks > 0 ? static_cast<double>(pictureTicks) / kPtsTicksPerSecond : 1.0 / clipFrameRate;
+    const double length = lastPictureTime - scanner_.timing.clipStartTime + lastPictureLasts;
+    if (!(length > 0.0))
+        return std::nullopt;  // timestamps that wrapped or run backwards: the end is unknown
+    // However slow the rate, frame 0 shows the clip's first picture.
+    const double frames = std::max(1.0, std::ceil(length * clipFrameRate - kFrameNoise));
+    if (!(frames <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
+        return std::nullopt;
+    return static_cast<std::int32_t>(frames - 1.0);
+}
+
+}  // namespace lumetrak

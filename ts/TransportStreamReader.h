@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/ClipSession.h"
+#include "core/RecordingData.h"
+#include "ts/FrameSeek.h"
+#include "ts/PacketScanner.h"
+
+namespace lumetrak {
+
+// A camcorder transport stream as its reader keeps it from one refresh to the next: what
+// detection measured, where the last seek stopped, the GOP measured last. Every refresh reads
+// through the session's cursor; the file is opened and closed around it by the caller.
+class TransportStreamReader {
+public:
+    explicit TransportStreamReader(ClipSession& session) : session_(session), scanner_(session), seek_(session, scanner_) {}
+    TransportStreamReader(const TransportStreamReader&) = delete;
+    TransportStreamReader& operator=(const TransportStreamReader&) = delete;
+
+    // From behind the file's first four bytes: recognises the stream by its first I picture and
+    // the P picture after it. False with the refusal in the session.
+    bool Detect();
+    // Positions the stream on the picture that shows the frame at the clip's frame rate.
+    bool SeekToFrame(std::int32_t frame, double clipFrameRate);
+    // The recording data of the picture reached.
+    void DecodeRecordingMetadata(RecordingData& record);
+    // The bitrate line of the GOP around the picture reached; false, with an empty line, when
+    // nothing could be measured.
+    bool MeasureBitrate(double clipFrameRate, std::wstring& bitrateText);
+    // Frees the packet buffer: nothing is held between refreshes.
+    void EndRefresh() { scanner_.FreePacketBuffer(); }
+
+    // The stream's own frame rate, from its picture timestamps (two fields to a frame).
+    double FrameRate();
+    // The last frame at the clip's frame rate, as far as the stream's last pictures tell it.
+    std::optional<std::int32_t> LastFrame(double clipFrameRate);
+
+    // What detection and the last seek found.
+    const StreamTiming& Timing() const { return scanner_.timing; }
+    const MetadataSearch& Search() const { return scanner_.search; }
+    const PictureMarks& Marks() const { return scanner_.marks; }
+    const BitrateMeasurement& LastGop() const { return lastGop_; }
+    // The time the last seek aimed at and the time of the picture it stopped at, from the
+    // clip's start, and how far apart the two may be.
+    double TargetTime() const { return seek_.targetTime; }
+    double ReachedPictureTime() const;
+    double SeekTolerance() const { return seek_.seekTolerance; }
+
+private:
+    std::int64_t PictureTicks();
+
+    ClipSession& session_;
+    PacketScanner scanner_;
+    FrameSeek seek_;
+    BitrateMeasurement lastGop_;
+};
+
+}  // namespace lumetrak
