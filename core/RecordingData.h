@@ -7,8 +7,12 @@ namespace lumetrak {
 
 // Bits of RecordingData::cameraFlags.
 namespace camera_flag {
-inline constexpr std::int32_t kMakerFamilyMask = 0x0F;  // 1 Sony, 2 Panasonic, 3 Canon, 4 JVC style
-inline constexpr std::int32_t kMakerFamilyPanasonicOrCanon = 0x02;  // families 2 and 3 share this bit
+inline constexpr std::int32_t kMakerFamilyMask = 0x0F;
+inline constexpr std::int32_t kMakerSony = 1;
+inline constexpr std::int32_t kMakerPanasonic = 2;
+inline constexpr std::int32_t kMakerCanon = 3;
+inline constexpr std::int32_t kMakerJvc = 4;
+inline constexpr std::int32_t kMakerFamilyPanasonicOrCanon = 0x02;  // the bit Panasonic and Canon share
 inline constexpr std::int32_t kVariant = 0x10;
 inline constexpr std::int32_t kVariantNibbleMask = 0xF0;
 inline constexpr std::int32_t kFocalInMillimetres = 0x2000;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <vector>
 
 #include "core/ClipSession.h"
+#include "core/ExifSignature.h"
 #include "exif/ExifLines.h"
 #include "exif/ExifTags.h"
 #include "exif/GpsText.h"
@@ -21,7 +21,6 @@ namespace {
 constexpr std::uint16_t kApp1Marker = 0xFFE1;
 constexpr std::uint16_t kLongestSegmentWithoutTiff = 8;
 constexpr std::int64_t kLengthBytes = 2;
-constexpr std::array<std::uint8_t, 6> kExifSignature = {'E', 'x', 'i', 'f', 0, 0};
 constexpr std::uint16_t kLittleEndianMark = 0x4949;  // "II"
 constexpr std::uint16_t kBigEndianMark = 0x4D4D;  // "MM"
 constexpr std::uint16_t kTiffMagic = 42;
@@ -95,7 +94,10 @@ std::optional<TiffHeader> ReadTiffHeader(ByteReader& reader, std::int64_t segmen
     tiff.MoveTo(kMagicOffset);
     if (tiff.ReadU16() != kTiffMagic)
         return std::nullopt;
-    header.ifd0Offset = tiff.ReadU32();
+    const std::optional<std::uint32_t> ifd0Offset = tiff.ReadU32();
+    if (!ifd0Offset)
+        return std::nullopt;
+    header.ifd0Offset = *ifd0Offset;
     return header;
 }
 
@@ -163,12 +165,7 @@ bool ReadStill(ByteReader& reader, bool app0First, const ExifContext& context, R
 bool ReadExif(ByteReader& reader, bool app0First, const ExifContext& context, RecordingData& record)
 {
     ClearStillTexts(record);
-    bool recognised = false;
-    try {
-        recognised = ReadStill(reader, app0First, context, record);
-    } catch (const std::exception&) {
-        recognised = false;
-    }
+    const bool recognised = ReadStill(reader, app0First, context, record);
     // A refused block leaves no trace: nothing shown, and the cursor where detection goes on.
     if (!recognised) {
         ClearStillTexts(record);

@@ -54,28 +54,29 @@ std::uint32_t TiffBlock::FromBytes(const std::uint8_t* bytes, int byteCount) con
     return value;
 }
 
-std::uint16_t TiffBlock::ReadU16()
+std::optional<std::uint16_t> TiffBlock::ReadU16()
 {
     std::uint8_t bytes[2];
-    if (reader_.Read(bytes, sizeof bytes) == 0 && !bigEndian_)
-        return 0;
+    if (reader_.Read(bytes, sizeof bytes) < sizeof bytes)
+        return std::nullopt;
     return static_cast<std::uint16_t>(FromBytes(bytes, 2));
 }
 
-std::uint32_t TiffBlock::ReadU32()
+std::optional<std::uint32_t> TiffBlock::ReadU32()
 {
     std::uint8_t bytes[4];
-    if (reader_.Read(bytes, sizeof bytes) == 0 && !bigEndian_)
-        return 0;
+    if (reader_.Read(bytes, sizeof bytes) < sizeof bytes)
+        return std::nullopt;
     return FromBytes(bytes, 4);
 }
 
 TiffEntry TiffBlock::ReadEntry()
 {
     TiffEntry entry;
-    entry.tag = ReadU16();
-    entry.type = ReadU16();
-    entry.count = ReadU32();
+    // The walk has made sure the file holds the whole entry.
+    entry.tag = ReadU16().value_or(0);
+    entry.type = ReadU16().value_or(0);
+    entry.count = ReadU32().value_or(0);
     reader_.Read(entry.valueField.data(), entry.valueField.size());
     entry.value = FromBytes(entry.valueField.data(), 4);
     entry.inPlaceU16 = static_cast<std::uint16_t>(FromBytes(entry.valueField.data(), 2));
@@ -85,8 +86,8 @@ TiffEntry TiffBlock::ReadEntry()
 Rational TiffBlock::ReadRationalHere()
 {
     Rational rational;
-    rational.numerator = ReadU32();
-    rational.denominator = ReadU32();
+    rational.numerator = ReadU32().value_or(0);
+    rational.denominator = ReadU32().value_or(0);
     return rational;
 }
 
@@ -142,7 +143,7 @@ std::uint16_t TiffBlock::VisitIfdAt(std::int64_t position, std::int64_t end,
     if (!FileHolds(position, kEntryCountSize))
         return 0;
     reader_.Seek(position);
-    const std::uint16_t entryCount = ReadU16();
+    const std::uint16_t entryCount = ReadU16().value_or(0);
     const std::int64_t lastEnd = std::min(end, reader_.Size());
     for (std::int64_t i = 0; i < entryCount; ++i) {
         const std::int64_t entryPosition = position + kEntryCountSize + i * kEntrySize;

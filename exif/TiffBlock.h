@@ -66,10 +66,11 @@ public:
     // Moves the cursor to the offset.
     void MoveTo(std::uint32_t offset) { reader_.Seek(FilePosition(offset)); }
 
-    // 16 and 32 bits at the cursor in the file's byte order. Bytes past the end of the file
-    // read as 0xFF in a big-endian block; a little-endian read that finds no byte at all gives 0.
-    std::uint16_t ReadU16();
-    std::uint32_t ReadU32();
+    // 16 and 32 bits at the cursor in the file's byte order; nothing when the file does not hold
+    // all their bytes.
+    std::optional<std::uint16_t> ReadU16();
+    std::optional<std::uint32_t> ReadU32();
+    // A RATIONAL at the cursor, where the caller has made sure the file holds it.
     Rational ReadRationalHere();
 
     // The value of the RATIONAL at the offset (see RationalValue); 0 when the offset is 0 or the

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ExifSignature.h"
 #include "mp4/BoxWalker.h"
 #include "mp4/FourCc.h"
 
@@ -18,7 +19,6 @@ constexpr std::int64_t kUuidIdentifierBytes = 16;
 // The block is expected behind a JPEG start (FF D8), the APP1 marker (FF E1) and its length.
 constexpr std::int64_t kBytesBeforeExif = 6;
 constexpr std::uint8_t kApp0Marker = 0xE0;
-constexpr std::string_view kExifSignature = "Exif";
 
 // How the two locators differ.
 struct LocatorRules {
@@ -36,8 +36,8 @@ bool IsBrandRead(std::optional<std::uint32_t> brand) { return brand == FourCc("q
 // Offset of the first "Exif" in the bytes; 0 when there is none (at 0 it has no room in front).
 std::size_t ExifSignatureAt(const std::vector<std::uint8_t>& bytes)
 {
-    const auto found = std::search(bytes.begin(), bytes.end(), kExifSignature.begin(), kExifSignature.end(),
-                                   [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
+    const auto name = kExifSignature.begin();
+    const auto found = std::search(bytes.begin(), bytes.end(), name, name + kExifNameBytes);
     return found == bytes.end() ? 0 : static_cast<std::size_t>(found - bytes.begin());
 }
 

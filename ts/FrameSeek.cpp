@@ -73,7 +73,7 @@ bool FrameSeek::SeekToFrame(std::int32_t frame, double clipFrameRate)
     JumpByEstimate();
 
     const MetadataSearch& search = scanner_.search;
-    if ((search.FoundAtP() && targetTime >= 0) || search.metadataFoundAt == 2) {
+    if ((search.FoundAtP() && targetTime >= 0) || search.FoundAtPOnly()) {
         const std::uint8_t reached = scanner_.ScanToPicture(kPPicture, this);
         if (reached == kIPicture || reached == kPPicture)
             return true;
@@ -81,12 +81,12 @@ bool FrameSeek::SeekToFrame(std::int32_t frame, double clipFrameRate)
     return scanner_.ScanToPicture(kIPicture, this) == kIPicture;
 }
 
-bool FrameSeek::JumpByEstimate()
+void FrameSeek::JumpByEstimate()
 {
     jumpedForward = true;
     if (targetTime <= 0) {
         session_.reader.Seek(kFirstBlockOffset);
-        return true;
+        return;
     }
     const std::int64_t filePackets = session_.reader.Size() / kPacketBytes + 1;
     const double picturesToGo = timeToTarget / SeekInterval();
@@ -100,7 +100,6 @@ bool FrameSeek::JumpByEstimate()
     if (position - kFirstBlockOffset <= 0)
         position = kEarliestJumpTarget;
     session_.reader.Seek(position);
-    return true;
 }
 
 bool FrameSeek::RefineSeek(std::uint8_t pictureType, double pictureTime, double& previousDifference)

@@ -15,7 +15,7 @@ public:
     FrameSeek(ClipSession& session, PacketScanner& scanner) : session_(session), scanner_(scanner) {}
 
     bool SeekToFrame(std::int32_t frame, double clipFrameRate);
-    bool JumpByEstimate();
+    void JumpByEstimate();
     bool RefineSeek(std::uint8_t pictureType, double pictureTime, double& previousDifference) override;
 
     double targetTime = 0.0;

@@ -12,8 +12,6 @@ namespace lumetrak {
 namespace {
 
 constexpr std::size_t kBlock = limits::kPacketSize;
-// Bytes at the end of a block that belong to the next packet's arrival header.
-constexpr std::size_t kNextHeader = 4;
 
 // Packets passed over after a picture that is of no use to the current scan.
 constexpr std::int64_t kSkipAfterAudioStart = 5;
@@ -25,11 +23,6 @@ constexpr std::int64_t kSkipAfterPFrameCoded = 150;
 // Detection gives up at the first PTS-only PES start after this many.
 constexpr std::uint32_t kDetectionPesLimit = 27;
 
-// Bytes of the recording-data UUID checked, counted from the payload-size byte.
-constexpr std::size_t kUuidFirst = 1;
-constexpr std::size_t kUuidSixth = 6;
-constexpr std::size_t kUuidFifteenth = 15;
-constexpr std::size_t kEntryCount = 21;
 // Extra bytes fetched with a continued SEI so that its first entries come along.
 constexpr std::size_t kContinuationMargin = 36;
 
@@ -96,10 +89,9 @@ std::int64_t PacketScanner::BlockIndexOfLastRead() const
     return (session_.reader.Position() - static_cast<std::int64_t>(kBlock)) / static_cast<std::int64_t>(kBlock);
 }
 
-bool PacketScanner::SkipPackets(std::int64_t count)
+void PacketScanner::SkipPackets(std::int64_t count)
 {
     session_.reader.Seek(session_.reader.Position() + count * static_cast<std::int64_t>(kBlock));
-    return true;
 }
 
 std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* refiner)
@@ -203,7 +195,7 @@ void PacketScanner::HandlePPicture(ScanRun& run)
 {
     run.pRun += 1;
     if (run.pRun > 3)
-        timing.streamFlags |= 1;
+        timing.streamFlags |= StreamTiming::kFieldCoded;
     marks.pPictureTime = run.t;
     marks.pPacketIndex = BlockIndexOfLastRead();
     marks.lastPictureType = kPPicture;
@@ -220,14 +212,14 @@ void PacketScanner::HandlePPicture(ScanRun& run)
             return;
         }
         run.stop = true;
-        SearchMetadata(2);
+        SearchMetadata(MetadataSearch::kAtPPictures);
         return;
     }
     if (run.Refine(kPPicture))
         return;
     run.stop = true;
     if (search.FoundAtP())
-        SearchMetadata(2);
+        SearchMetadata(MetadataSearch::kAtPPictures);
 }
 
 void PacketScanner::HandleIPicture(ScanRun& run)
@@ -239,13 +231,13 @@ void PacketScanner::HandleIPicture(ScanRun& run)
     // search for the P picture run past a whole GOP) may only lower the start, never move it on.
     if (run.detecting)
         timing.clipStartTime = run.wanted == kIPicture ? run.t : std::min(timing.clipStartTime, run.t);
-    if (run.wanted != kIPicture && search.metadataFoundAt != 3)
+    if (run.wanted != kIPicture && !search.FoundAtIAndP())
         return;
     if (run.Refine(kIPicture))
         return;
     run.stop = true;
     marks.lastPictureType = kIPicture;
-    SearchMetadata(1);
+    SearchMetadata(MetadataSearch::kAtIPictures);
 }
 
 void PacketScanner::SearchMetadata(std::int32_t foundAtBit)
@@ -264,18 +256,18 @@ void PacketScanner::SearchMetadata(std::int32_t foundAtBit)
 
 bool PacketScanner::MetadataUuidAt(std::size_t sizeIndex) const
 {
-    const std::size_t last = sizeIndex + kEntryCount;
+    const std::size_t last = sizeIndex + recording_sei::kEntryCountOffset;
     if (last >= packetBuffer.size())
         return false;
-    return packetBuffer[sizeIndex + kUuidFirst] == 0x17 && packetBuffer[sizeIndex + kUuidSixth] == 0x4D &&
-           packetBuffer[sizeIndex + kUuidFifteenth] == 0x9A;
+    return packetBuffer[sizeIndex + recording_sei::kUuidFirst] == 0x17 && packetBuffer[sizeIndex + recording_sei::kUuidSixth] == 0x4D &&
+           packetBuffer[sizeIndex + recording_sei::kUuidFifteenth] == 0x9A;
 }
 
 std::uint32_t PacketScanner::FindMetadataSei()
 {
     search.metadataSeiSeen = false;
     auto state = static_cast<Matcher>(search.startCodeState);
-    for (std::size_t i = search.parseIndex; i + kNextHeader < packetBuffer.size(); ++i) {
+    for (std::size_t i = search.parseIndex; i + kNextHeaderBytes < packetBuffer.size(); ++i) {
         const std::uint8_t b = packetBuffer[i];
         switch (state) {
         case Matcher::Reset:
@@ -307,7 +299,7 @@ std::uint32_t PacketScanner::FindMetadataSei()
                 break;
             search.startCodeState = static_cast<std::int32_t>(state);
             search.metadataSeiSeen = true;
-            return packetBuffer[i + kEntryCount] >= 2 ? static_cast<std::uint32_t>(i) : 0;
+            return packetBuffer[i + recording_sei::kEntryCountOffset] >= 2 ? static_cast<std::uint32_t>(i) : 0;
         }
         }
     }
@@ -351,7 +343,7 @@ std::size_t PacketScanner::AppendContinuation(std::size_t bytesNeeded)
         // The continued payload starts right behind the 4-byte transport header. A block is taken
         // whole (within the buffer's limit): a part left behind would be skipped by the next
         // append, and the buffer must end with the next packet's header, which that append drops.
-        const std::size_t kept = packetBuffer.size() - kNextHeader;
+        const std::size_t kept = packetBuffer.size() - kNextHeaderBytes;
         const std::size_t chunk =
             std::min({kBlock - 4, limits::kMaxContinuationBytes - appended, limits::kMaxPacketBufferBytes - kept});
         packetBuffer.resize(kept);

@@ -6,14 +6,13 @@
 #include "core/NarrowText.h"
 #include "present/Labels.h"
 #include "present/NumberText.h"
+#include "ts/TransportPacket.h"
 
 namespace lumetrak {
 
 namespace {
 
 constexpr std::size_t kEntrySize = 5;
-constexpr std::size_t kEntryCountOffset = 21;
-constexpr std::size_t kNextHeader = 4;
 constexpr std::size_t kLookAheadFirst = 5;
 constexpr std::size_t kLookAheadLast = 11;
 
@@ -96,18 +95,18 @@ void EntryWalk::DecodeMaker(const Entry& e)
     using namespace camera_flag;
     switch (e.High()) {
     case 0x0103:
-        record_.cameraFlags |= 2;
+        record_.cameraFlags |= kMakerPanasonic;
         if (e.Low() >= kHalvedShutterModelCode && pictureInterval_ < kHalvedShutterInterval)
             record_.shutterCode /= 2;
         break;
     case 0x0108:
-        record_.cameraFlags |= 1;
+        record_.cameraFlags |= kMakerSony;
         break;
     case 0x1011:
-        record_.cameraFlags |= 3;
+        record_.cameraFlags |= kMakerCanon;
         break;
     case 0x1104:
-        record_.cameraFlags |= 4;
+        record_.cameraFlags |= kMakerJvc;
         break;
     default:
         record_.cameraFlags = 0;
@@ -211,7 +210,7 @@ std::size_t EntryWalk::Decode(std::size_t p, const Entry& e)
             record_.cameraFlags |= kVariant;
         return Step(p, 0xE3);
     case 0xE4:
-        if (e.d1 != 0 && (record_.cameraFlags & kMakerFamilyMask) == 1)
+        if (e.d1 != 0 && (record_.cameraFlags & kMakerFamilyMask) == kMakerSony)
             record_.modelText = EntryText(e);
         return Step(p, 0xE5);
     case 0xE5: case 0xE6:
@@ -250,16 +249,16 @@ void DecodeRecordingMetadata(PacketScanner& scanner, RecordingData& record)
     // The buffer ends with the next packet's header: a size byte there is none, and a payload
     // reaching it goes on in the next video packet.
     const std::size_t i = search.metadataOffset;
-    if (i + kNextHeader >= scanner.packetBuffer.size())
+    if (i + kNextHeaderBytes >= scanner.packetBuffer.size())
         return;
     const std::size_t payloadEnd = i + scanner.packetBuffer[i];
-    if (payloadEnd + kNextHeader >= scanner.packetBuffer.size())
-        scanner.AppendContinuation(payloadEnd + kNextHeader + 1 - scanner.packetBuffer.size());
+    if (payloadEnd + kNextHeaderBytes >= scanner.packetBuffer.size())
+        scanner.AppendContinuation(payloadEnd + kNextHeaderBytes + 1 - scanner.packetBuffer.size());
 
     const std::span<const std::uint8_t> block(scanner.packetBuffer);
-    const std::size_t limit = block.size() - kNextHeader;
+    const std::size_t limit = block.size() - kNextHeaderBytes;
     EntryWalk walk(block, record, scanner.timing.pictureInterval);
-    std::size_t p = i + kEntryCountOffset;
+    std::size_t p = i + recording_sei::kEntryCountOffset;
     if (p >= block.size())
         return;
     int entriesLeft = block[p];

@@ -5,11 +5,15 @@
 #include <optional>
 #include <span>
 
+#include "core/Limits.h"
+
 namespace lumetrak {
 
 // Reading starts behind the first packet's arrival header and goes on in whole packets: block k
 // is read from file offset 192k + 4.
-inline constexpr std::int64_t kPacketBytes = 192;
+inline constexpr std::int64_t kPacketBytes = static_cast<std::int64_t>(limits::kPacketSize);
+// The last bytes of each block: the next packet's arrival header, which is no part of this one.
+inline constexpr std::size_t kNextHeaderBytes = 4;
 inline constexpr std::int64_t kFirstBlockOffset = 4;
 inline constexpr double kPtsTicksPerSecond = 90000.0;
 
@@ -78,8 +82,7 @@ inline TimestampFlags TransportPacket::Timestamps() const
 
 inline std::optional<PictureDelimiter> TransportPacket::FindPictureDelimiter(bool& sawStartCode) const
 {
-    constexpr std::size_t kNextHeader = 4;
-    const std::size_t end = block_.size() > kNextHeader ? block_.size() - kNextHeader : 0;
+    const std::size_t end = block_.size() > kNextHeaderBytes ? block_.size() - kNextHeaderBytes : 0;
     for (std::size_t i = PayloadStartWithDts(); i < end; ++i) {
         if (At(i) != 0 || At(i + 1) != 0 || At(i + 2) != 0 || At(i + 3) != 1)
             continue;

@@ -35,7 +35,7 @@ void Refuse(ClipSession& session, ClipRefusal refusal)
 void EstimateFieldCoded(PacketScanner& scanner)
 {
     StreamTiming& timing = scanner.timing;
-    timing.streamFlags |= 1;
+    timing.streamFlags |= StreamTiming::kFieldCoded;
     timing.pictureInterval = scanner.marks.pPictureTime - scanner.marks.iPictureTime;
     const std::int64_t firstP = scanner.marks.pPacketIndex;
     if (scanner.ScanToPicture(kPPicture) != kPPicture) {
