@@ -22,6 +22,10 @@ inline constexpr std::int64_t kMaxGopPackets = 300000;
 // Pictures in one GOP of an XAVC clip's bitrate measurement; cameras write at most a few dozen.
 inline constexpr std::int64_t kMaxPicturesPerGop = 1000;
 
+// Packets read from either end of a stream looking for its pictures' timestamps (the clip's
+// frame rate and length): several seconds of any camcorder's video.
+inline constexpr std::int64_t kTimestampScanPackets = 40000;
+
 // Boxes an MP4 locator walks before it gives up: a camera writes a few dozen.
 inline constexpr int kMaxMp4Boxes = 4096;
 

@@ -20,6 +20,9 @@ inline constexpr std::int32_t kGpsValid = 0x4000;
 inline constexpr std::int32_t kFocusPresent = 0x8000;
 }  // namespace camera_flag
 
+// Without a rate from the host or the clip, frames are counted at the cameras' European rate.
+inline constexpr double kDefaultFrameRate = 25.0;
+
 // The host's frame size, which a still's picture size is compared with; 0 by 0 when not known.
 struct HostFrameSize {
     std::int32_t width = 0;

@@ -18,8 +18,6 @@ constexpr std::uint32_t kFtyp = 0x66747970;  // "ftyp"
 constexpr std::uint32_t kXavcBrand = 0x58415643;  // "XAVC"
 // A file too short for its first four bytes has no magic any reader knows.
 constexpr std::uint32_t kMissingWord = 0xFFFFFFFF;
-// Without a rate from the host or the clip, frames are counted at the cameras' European rate.
-constexpr double kDefaultFrameRate = 25.0;
 
 }  // namespace
 

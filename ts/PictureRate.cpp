@@ -10,7 +10,6 @@ namespace lumetrak {
 
 namespace {
 
-constexpr std::int64_t kPacketsRead = 40000;
 // Enough pictures for every picture type of a GOP to have stood beside another.
 constexpr int kPicturesMeasured = 48;
 // The picture displayed last is among the last pictures written: B pictures are reordered by
@@ -35,7 +34,7 @@ std::vector<std::int64_t> FirstPictureTicks(ClipSession& session, int count)
 {
     const std::int64_t resumeAt = session.reader.Position();
     std::vector<std::int64_t> ticks;
-    for (std::int64_t k = 0; k < kPacketsRead && static_cast<int>(ticks.size()) < count; ++k) {
+    for (std::int64_t k = 0; k < limits::kTimestampScanPackets && static_cast<int>(ticks.size()) < count; ++k) {
         const std::int64_t offset = kFirstBlockOffset + k * kPacketBytes;
         if (offset >= session.reader.Size())
             break;
@@ -64,7 +63,7 @@ std::optional<std::int64_t> LastPictureTicks(ClipSession& session)
     std::optional<std::int64_t> latest;
     int pictures = 0;
     std::int64_t offset = kFirstBlockOffset + std::max<std::int64_t>(0, session.reader.Size() - kPacketBytes) / kPacketBytes * kPacketBytes;
-    for (std::int64_t read = 0; offset >= kFirstBlockOffset && read < kPacketsRead && pictures < kLastPicturesCompared;
+    for (std::int64_t read = 0; offset >= kFirstBlockOffset && read < limits::kTimestampScanPackets && pictures < kLastPicturesCompared;
          ++read, offset -= kPacketBytes) {
         if (const auto pts = PictureTicksAt(session, offset)) {
             ++pictures;

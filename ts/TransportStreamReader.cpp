@@ -15,8 +15,6 @@ namespace lumetrak {
 
 namespace {
 
-// Without timestamps to tell it, a clip runs at the rate of the cameras' European systems.
-constexpr double kDefaultFrameRate = 25.0;
 // A product of a time and a rate this close below a whole frame is rounding noise.
 constexpr double kFrameNoise = 1e-6;
 // Pictures enough to see whether the first frame is a pair of fields.
