@@ -7,6 +7,14 @@
 #include "hostsdk/PlugInInterfaces.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+namespace lumetrak {
+class Clip;
+struct DisplayLines;
+}  // namespace lumetrak
+class Win32FileSource;
 
 // The filter's settings window: it shows the clip's recording data for the frame under the
 // slider. Built by the settings renderer with the instance that owns it and the host, from
@@ -29,6 +37,8 @@ protected:
     void OnDestroy() override;
     void OnOK() override;
     void OnCancel() override;
+    bool OnCommand(int id, HWND control, int code) override;
+    bool OnNotify(const NMHDR& header, LRESULT& result) override;
 
 private:
     // The host objects the dialog asks, each held with one reference. complete is false when
@@ -65,6 +75,20 @@ private:
         std::int32_t editedParameter = 0;
     };
 
+    // The clip's media file name, read from the editor's "Information" palette; empty when the
+    // palette or its list is not there.
+    std::wstring FindClipFileName() const;
+    void ShowClipLength();
+    void OpenClip();
+    void ShowFirstFrame();
+    void RefreshAtSlider();
+    void TellHostPosition(std::int64_t offset);
+    void ShowLines(const lumetrak::DisplayLines& lines);
+    void ClearDisplay();
+    void DisableFrameControls();
+    void SetItemText(int id, const std::wstring& text);
+    // The rate clip frames are counted in: the host's clip rate where it makes sense.
+    double ClipFrameRate() const;
     bool RequestServices();
     template <class Service>
     bool RequestService(const GUID& iid, ComPtr<Service>& service);
@@ -80,4 +104,11 @@ private:
     CriticalSection lock;
     ClipFacts clip;
     ParameterCopy parameter;
+
+    // The clip session: the file the list names, and the clip read from it (none when the file
+    // could not be read). The file is open only during an action.
+    std::wstring clipFileName;
+    std::unique_ptr<Win32FileSource> clipFile;
+    std::unique_ptr<lumetrak::Clip> clipReading;
+    bool withBitrate = false;
 };

@@ -1,5 +1,7 @@
 #include "HostTest.h"
 
+#include "EditorWindows.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,24 +9,11 @@ namespace host {
 namespace {
 
 constexpr UINT kQueueDrained = WM_APP + 0x2A;
-constexpr wchar_t kHostWindowClass[] = L"LumetrakHarnessEditor";
 
-std::wstring& PathStore()
+HarnessPaths& PathStore()
 {
-    static std::wstring path;
-    return path;
-}
-
-void RegisterHostWindowClass()
-{
-    static const ATOM atom = [] {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = kHostWindowClass;
-        return RegisterClassW(&windowClass);
-    }();
-    (void)atom;
+    static HarnessPaths paths;
+    return paths;
 }
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM windows)
@@ -61,12 +50,17 @@ std::string Describe(HWND window)
 
 const std::wstring& PlugInPath()
 {
+    return PathStore().plugIn;
+}
+
+const HarnessPaths& Paths()
+{
     return PathStore();
 }
 
-void SetPlugInPath(std::wstring path)
+void SetHarnessPaths(HarnessPaths paths)
 {
-    PathStore() = std::move(path);
+    PathStore() = std::move(paths);
 }
 
 std::string Utf8(const wchar_t* text)
@@ -81,15 +75,23 @@ std::string Utf8(const wchar_t* text)
 
 void PumpMessages()
 {
+    PumpMessagesTaken();
+}
+
+std::vector<MSG> PumpMessagesTaken()
+{
     // A marker posted behind what is queued now: everything before it goes through a normal loop.
     PostThreadMessageW(GetCurrentThreadId(), kQueueDrained, 0, 0);
+    std::vector<MSG> taken;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (!message.hwnd && message.message == kQueueDrained)
             break;
+        taken.push_back(message);
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    return taken;
 }
 
 std::vector<HWND> SettingsWindows()
@@ -111,11 +113,8 @@ void HostTest::SetUp()
     ASSERT_NE(startup, nullptr);
     ASSERT_NE(shutdown, nullptr);
 
-    RegisterHostWindowClass();
-    hostWindow = CreateWindowExW(0, kHostWindowClass, L"ORVEN", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    hostChild = CreateWindowExW(0, kHostWindowClass, L"Timeline", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, hostWindow,
-                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    hostWindow = NewEditorWindow(L"ORVEN");
+    hostChild = NewEditorChild(hostWindow, L"Timeline");
     ASSERT_NE(hostChild, nullptr);
     // Besides the editor's window, the system may keep windows of its own on the thread (IME).
     windowsBefore_ = ThreadWindows();
@@ -123,20 +122,35 @@ void HostTest::SetUp()
 
 void HostTest::TearDown()
 {
+    ReleaseEverything();
+
+    EXPECT_EQ(host.Unsettled(), std::vector<std::string>{}) << "the plug-in kept or over-released host objects";
+    EXPECT_EQ(host.Faults(), std::vector<std::string>{});
+    for (HWND window : extraWindows)
+        DestroyWindow(window);
+    extraWindows.clear();
+    EXPECT_EQ(SettingsWindows(), std::vector<HWND>{}) << "a settings dialog outlived its instance";
+    if (module) {
+        CheckUnloadLeavesNothing();
+    }
+    DestroyWindow(hostWindow);
+}
+
+void HostTest::ReleaseEverything()
+{
     for (ICtsPlugInRenderer* instance : instances_)
         EXPECT_EQ(ReleaseOf(instance), 0u) << "the editor's last Release of a filter instance";
     instances_.clear();
     for (ULONG left : host.ReleaseRegistered())
         EXPECT_EQ(left, 0u) << "the editor's last Release of the registered information object";
     PumpMessages();
+}
 
-    EXPECT_EQ(host.Unsettled(), std::vector<std::string>{}) << "the plug-in kept or over-released host objects";
-    EXPECT_EQ(host.Faults(), std::vector<std::string>{});
-    EXPECT_EQ(SettingsWindows(), std::vector<HWND>{}) << "a settings dialog outlived its instance";
-    if (module) {
-        CheckUnloadLeavesNothing();
-    }
-    DestroyWindow(hostWindow);
+void HostTest::UnloadPlugIn()
+{
+    ReleaseEverything();
+    CheckUnloadLeavesNothing();
+    module = nullptr;
 }
 
 void HostTest::CheckUnloadLeavesNothing()

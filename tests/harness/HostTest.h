@@ -12,9 +12,18 @@
 
 namespace host {
 
-// The plug-in file under test, given to the harness on its command line.
+// What the harness is given on its command line: the plug-in file under test, the command-line
+// tool, the folder of real camera samples and the folder it writes into. All but the plug-in may
+// be empty.
+struct HarnessPaths {
+    std::wstring plugIn;
+    std::wstring cli;
+    std::wstring samples;
+    std::wstring output;
+};
+void SetHarnessPaths(HarnessPaths paths);
 const std::wstring& PlugInPath();
-void SetPlugInPath(std::wstring path);
+const HarnessPaths& Paths();
 
 // The instance cookie this editor hands out; its high and low halves differ so a cut one shows.
 inline constexpr uint64_t kCookie = 0x8877665544332211ull;
@@ -35,6 +44,8 @@ HRESULT QueryOf(I* object, const GUID& iid, void** out)
 
 // Handles the thread's messages as the editor's loop does, up to those queued now.
 void PumpMessages();
+// The same, answering each message as the loop took it, after the thread's message hooks.
+std::vector<MSG> PumpMessagesTaken();
 // The settings dialogs open on this thread.
 std::vector<HWND> SettingsWindows();
 std::string Utf8(const wchar_t* text);
@@ -58,6 +69,9 @@ protected:
     uint32_t StoredParameter(ICtsPlugInRenderer* instance);
     // The instance's video filter interface; the instance's own reference keeps it valid.
     ICtsPlugInVideoFilter* VideoFilterOf(ICtsPlugInRenderer* instance);
+    // The editor's end: it releases every plug-in object it holds, calls Shutdown and unloads
+    // the plug-in, checking that nothing of it stays behind. The editor's windows stay.
+    void UnloadPlugIn();
 
     Host host;
     HMODULE module = nullptr;
@@ -65,8 +79,11 @@ protected:
     ShutdownEntry shutdown = nullptr;
     HWND hostWindow = nullptr;  // the editor's main window, hidden
     HWND hostChild = nullptr;   // a panel inside it
+    // Top-level windows a test adds (other editors, decoys): destroyed before the unload check.
+    std::vector<HWND> extraWindows;
 
 private:
+    void ReleaseEverything();
     void CheckUnloadLeavesNothing();
 
     std::vector<HWND> windowsBefore_;

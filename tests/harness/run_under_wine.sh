@@ -3,16 +3,17 @@
 #
 #   run_under_wine.sh prefix PREFIX
 #       makes the Wine prefix the harness runs in (once; later runs reuse it)
-#   run_under_wine.sh run PREFIX HARNESS PLUGIN FILTER
+#   run_under_wine.sh run PREFIX HARNESS PLUGIN FILTER [--NAME=PATH...]
 #       runs the GoogleTest suites FILTER of HARNESS against the plug-in file PLUGIN, on a virtual
-#       screen of its own, and waits for the Wine server to finish before it ends
+#       screen of its own, and waits for the Wine server to finish before it ends; each further
+#       --NAME=PATH reaches the harness with PATH as Wine's drive Z: shows it
 #
 # Exits 77, which CTest reports as skipped, when Wine or xvfb-run is missing.
 set -euo pipefail
 
 usage()
 {
-    echo "usage: $0 prefix PREFIX | run PREFIX HARNESS PLUGIN FILTER" >&2
+    echo "usage: $0 prefix PREFIX | run PREFIX HARNESS PLUGIN FILTER [--NAME=PATH...]" >&2
     exit 2
 }
 
@@ -36,11 +37,11 @@ WINEPREFIX=$(realpath -m "$2")
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 
-# A Unix path as Wine's drive Z: shows it.
+# A Unix path as Wine's drive Z: shows it; the path need not exist.
 windows_path()
 {
     local path
-    path=$(realpath "$1")
+    path=$(realpath -m "$1")
     echo "Z:${path//\//\\}"
 }
 
@@ -63,12 +64,18 @@ make_prefix()
 run_harness()
 {
     local harness=$1 plugin=$2 filter=$3
+    shift 3
     [[ -f $plugin ]] || { echo "no plug-in at $plugin" >&2; exit 1; }
+    local options=() option
+    for option in "$@"; do
+        [[ $option == --*=* ]] || usage
+        options+=("${option%%=*}=$(windows_path "${option#*=}")")
+    done
     local status=0
     # A safety net below CTest's own limit: a hung harness is ended here together with every Wine
     # process of the prefix, so the next test does not wait for it.
     timeout --kill-after=10 240 xvfb-run -a -s "-screen 0 1280x1024x24" \
-        "$wine" "$harness" "--plugin=$(windows_path "$plugin")" "--gtest_filter=$filter" || status=$?
+        "$wine" "$harness" "--plugin=$(windows_path "$plugin")" "--gtest_filter=$filter" "${options[@]}" || status=$?
     if [[ $status -eq 124 || $status -eq 137 ]]; then
         echo "the harness did not finish within 240 s" >&2
         "$wineserver" -k || true
@@ -83,8 +90,9 @@ prefix)
     make_prefix
     ;;
 run)
-    [[ $# -eq 5 ]] || usage
-    run_harness "$3" "$4" "$5"
+    [[ $# -ge 5 ]] || usage
+    shift 2
+    run_harness "$@"
     ;;
 *)
     usage
