@@ -67,13 +67,6 @@ public:
         return found != threads.end() && found->second.windows.contains(window);
     }
 
-    HHOOK HookOfThisThread()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        const auto found = threads.find(GetCurrentThreadId());
-        return found != threads.end() ? found->second.hook : nullptr;
-    }
-
 private:
     std::mutex lock;
     std::map<DWORD, ThreadDialogs> threads;
@@ -114,9 +107,9 @@ void RouteKey(MSG& message)
     }
 }
 
+// Runs for every message the thread's loop takes: only keys look at the dialogs.
 LRESULT CALLBACK GetMessageHook(int code, WPARAM removal, LPARAM message)
 {
-    const HHOOK hook = hookTable.HookOfThisThread();
     try {
         auto& record = *reinterpret_cast<MSG*>(message);
         if (code >= 0 && removal == PM_REMOVE && IsKeyboardMessage(record.message)) {
@@ -125,7 +118,8 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM removal, LPARAM message)
     } catch (...) {
         // A key the dialog could not handle goes on to the host as it came.
     }
-    return CallNextHookEx(hook, code, removal, message);
+    // The system ignores the hook handle here, so none is looked up.
+    return CallNextHookEx(nullptr, code, removal, message);
 }
 
 }  // namespace

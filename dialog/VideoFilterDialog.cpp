@@ -39,6 +39,17 @@ bool IsInformationPalette(HWND window)
     return name == caption;
 }
 
+// The first child of the editor's main window that is the palette; null when none is.
+HWND InformationPalette(HWND editor)
+{
+    HWND child = GetWindow(editor, GW_CHILD);
+    for (int i = 0; child != nullptr && i < kMostChildren; ++i, child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsInformationPalette(child))
+            return child;
+    }
+    return nullptr;
+}
+
 // Messages whose parameters point into our memory go only to windows of this process.
 bool InThisProcess(HWND window)
 {
@@ -189,10 +200,8 @@ std::wstring CVideoFilterDialog::FindClipFileName() const
     const HWND owner = GetWindow(Window(), GW_OWNER);
     if (owner == nullptr)
         return {};
-    HWND palette = GetWindow(owner, GW_CHILD);
-    for (int i = 0; palette != nullptr && i < kMostChildren && !IsInformationPalette(palette); ++i)
-        palette = GetWindow(palette, GW_HWNDNEXT);
-    if (palette == nullptr || !IsInformationPalette(palette))
+    const HWND palette = InformationPalette(owner);
+    if (palette == nullptr)
         return {};
     const HWND list = FindWindowExW(palette, nullptr, nullptr, lumetrak::labels::kInformationList.data());
     if (list == nullptr || !InThisProcess(list))

@@ -72,10 +72,9 @@ std::optional<ExifBlockStart> SearchTarget(ByteReader& reader, const LocatorRule
 
 // The top-level boxes behind the 'ftyp' box, going down into the movie box (and the 'uuid'
 // boxes, where the rules say so) as soon as one is met, up to the first box of the target type.
-std::optional<Box> FindTarget(ByteReader& stream, std::uint32_t fileTypeSize, std::int64_t fileSize,
-                              const LocatorRules& rules)
+std::optional<Box> FindTarget(ByteReader& stream, std::uint32_t fileTypeSize, const LocatorRules& rules)
 {
-    BoxWalker walker(stream, fileTypeSize, fileSize);
+    BoxWalker walker(stream, fileTypeSize, stream.Size());
     while (const std::optional<Box> box = walker.Next()) {
         if (box->type == FourCc("moov"))
             walker = BoxWalker::ChildrenOf(stream, *box);
@@ -91,7 +90,7 @@ std::optional<ExifBlockStart> FindExif(ByteReader& reader, std::uint32_t magic, 
 {
     if (magic < kSmallestFileType || magic > kLargestFileType || !IsBrandRead(reader.ReadU32BE()))
         return std::nullopt;
-    const std::optional<Box> target = FindTarget(reader, magic, reader.Size(), rules);
+    const std::optional<Box> target = FindTarget(reader, magic, rules);
     if (!target || target->Size() > rules.largestTarget)
         return std::nullopt;
     return SearchTarget(reader, rules, *target);

@@ -172,8 +172,9 @@ void Clip::Readers::LearnTiming()
         frameRate = facts.frameRate.value_or(trackRate > 0.0 ? trackRate : kDefaultFrameRate);
         lastFrame = xavc.LastFrame();
     } else if (kind == ClipKind::TransportStream) {
-        frameRate = facts.frameRate ? *facts.frameRate : stream.FrameRate();
-        lastFrame = stream.LastFrame(frameRate);
+        const TransportStreamReader::Clock clock = stream.ReadClock(facts.frameRate);
+        frameRate = clock.frameRate;
+        lastFrame = clock.lastFrame;
     }
 }
 

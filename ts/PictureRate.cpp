@@ -30,11 +30,12 @@ std::optional<std::int64_t> PictureTicksAt(ClipSession& session, std::int64_t of
 
 }  // namespace
 
-std::vector<std::int64_t> FirstPictureTicks(ClipSession& session, int count)
+std::vector<std::int64_t> FirstPictureTicks(ClipSession& session)
 {
+    constexpr std::size_t count = kPicturesMeasured;
     const std::int64_t resumeAt = session.reader.Position();
     std::vector<std::int64_t> ticks;
-    for (std::int64_t k = 0; k < limits::kTimestampScanPackets && static_cast<int>(ticks.size()) < count; ++k) {
+    for (std::int64_t k = 0; k < limits::kTimestampScanPackets && ticks.size() < count; ++k) {
         const std::int64_t offset = kFirstBlockOffset + k * kPacketBytes;
         if (offset >= session.reader.Size())
             break;
@@ -45,16 +46,15 @@ std::vector<std::int64_t> FirstPictureTicks(ClipSession& session, int count)
     return ticks;
 }
 
-double MeasurePictureInterval(ClipSession& session)
+std::int64_t SmallestTickGap(const std::vector<std::int64_t>& ticks)
 {
-    const std::vector<std::int64_t> ticks = FirstPictureTicks(session, kPicturesMeasured);
     std::int64_t smallestGap = 0;
     for (std::size_t i = 1; i < ticks.size(); ++i) {
         const std::int64_t gap = ticks[i] > ticks[i - 1] ? ticks[i] - ticks[i - 1] : ticks[i - 1] - ticks[i];
         if (gap > 0 && (smallestGap == 0 || gap < smallestGap))
             smallestGap = gap;
     }
-    return static_cast<double>(smallestGap) / kPtsTicksPerSecond;
+    return smallestGap;
 }
 
 std::optional<std::int64_t> LastPictureTicks(ClipSession& session)

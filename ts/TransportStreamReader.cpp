@@ -17,8 +17,6 @@ namespace {
 
 // A product of a time and a rate this close below a whole frame is rounding noise.
 constexpr double kFrameNoise = 1e-6;
-// Pictures enough to see whether the first frame is a pair of fields.
-constexpr int kPicturesForFieldPairs = 3;
 
 // Whether the pictures are fields, two to a frame. Timestamps show it where a frame's two
 // fields stand apart from the pictures around them: the first picture's second field follows
@@ -62,30 +60,27 @@ double TransportStreamReader::ReachedPictureTime() const
     return t - scanner_.timing.clipStartTime;
 }
 
-// 90 kHz ticks between neighbouring pictures of the stream; 0 when unknown.
-std::int64_t TransportStreamReader::PictureTicks()
+TransportStreamReader::Clock TransportStreamReader::ReadClock(std::optional<double> hostFrameRate)
 {
-    return std::llround(MeasurePictureInterval(session_) * kPtsTicksPerSecond);
-}
-
-double TransportStreamReader::FrameRate()
-{
-    const std::int64_t pictureTicks = PictureTicks();
-    if (pictureTicks <= 0)
-        return kDefaultFrameRate;
-    const double picturesPerSecond = kPtsTicksPerSecond / static_cast<double>(pictureTicks);
-    const bool fields = ShowsFieldPairs(FirstPictureTicks(session_, kPicturesForFieldPairs), pictureTicks);
-    return fields ? picturesPerSecond / 2.0 : picturesPerSecond;
+    const std::vector<std::int64_t> firstTicks = FirstPictureTicks(session_);
+    const std::int64_t pictureTicks = SmallestTickGap(firstTicks);
+    double frameRate = kDefaultFrameRate;
+    if (hostFrameRate) {
+        frameRate = *hostFrameRate;
+    } else if (pictureTicks > 0) {
+        const double picturesPerSecond = kPtsTicksPerSecond / static_cast<double>(pictureTicks);
+        frameRate = ShowsFieldPairs(firstTicks, pictureTicks) ? picturesPerSecond / 2.0 : picturesPerSecond;
+    }
+    return Clock{frameRate, LastFrame(frameRate, pictureTicks)};
 }
 
 // As a host knows it from the clip's length (up to the end of its last picture); nothing when
 // the end cannot be told.
-std::optional<std::int32_t> TransportStreamReader::LastFrame(double clipFrameRate)
+std::optional<std::int32_t> TransportStreamReader::LastFrame(double clipFrameRate, std::int64_t pictureTicks)
 {
     const std::optional<std::int64_t> lastPictureTicks = LastPictureTicks(session_);
     if (!lastPictureTicks || !(clipFrameRate > 0.0))
         return std::nullopt;
-    const std::int64_t pictureTicks = PictureTicks();
     const double lastPictureTime = static_cast<double>(*lastPictureTicks) / kPtsTicksPerSecond;
     const double lastPictureLasts =
         pictureTicks > 0 ? static_cast<double>(pictureTicks) / kPtsTicksPerSecond : 1.0 / clipFrameRate;

@@ -33,10 +33,14 @@ public:
     // Frees the packet buffer: nothing is held between refreshes.
     void EndRefresh() { scanner_.FreePacketBuffer(); }
 
-    // The stream's own frame rate, from its picture timestamps (two fields to a frame).
-    double FrameRate();
-    // The last frame at the clip's frame rate, as far as the stream's last pictures tell it.
-    std::optional<std::int32_t> LastFrame(double clipFrameRate);
+    // What the stream's own timestamps tell a host that does not say it: the frame rate (two
+    // fields to a frame; the host's when it gives one) and the last frame at that rate, as far
+    // as the stream's last pictures tell it. One read of the first and the last pictures.
+    struct Clock {
+        double frameRate;
+        std::optional<std::int32_t> lastFrame;
+    };
+    Clock ReadClock(std::optional<double> hostFrameRate);
 
     // What detection and the last seek found.
     const StreamTiming& Timing() const { return scanner_.timing; }
@@ -50,7 +54,7 @@ public:
     double SeekTolerance() const { return seek_.seekTolerance; }
 
 private:
-    std::int64_t PictureTicks();
+    std::optional<std::int32_t> LastFrame(double clipFrameRate, std::int64_t pictureTicks);
 
     ClipSession& session_;
     PacketScanner scanner_;
