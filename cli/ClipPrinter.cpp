@@ -25,7 +25,7 @@ std::string RefusalText(ClipRefusal refusal)
     case ClipRefusal::NoIPicture:
         return "not a recognised clip: no I picture found";
     case ClipRefusal::NoPPicture:
-        return "not a recognised clip: no P picture follows the first I picture (too short to detect)";
+        return "not a recognised clip: no P picture follows the first I picture, which carries no recording data";
     case ClipRefusal::NotXavc:
         return "not a recognised clip: the XAVC file does not have the box layout of a camera clip";
     case ClipRefusal::Mp4WithoutRecordingData:

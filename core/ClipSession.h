@@ -19,7 +19,7 @@ enum class ClipRefusal {
     Empty,
     NoSyncByte,  // a block that should begin a transport packet does not
     NoIPicture,
-    NoPPicture,  // an I picture but no P picture after it: too short to measure
+    NoPPicture,  // an I picture without recording data and no P picture after it
     NotXavc,  // "XAVC" brand but not the box layout of an XAVC clip
     Mp4WithoutRecordingData,  // an MP4 file with neither XAVC tables nor an Exif block
     JpegWithoutExif,  // a JPEG file without an Exif block that holds a recording date

@@ -9,13 +9,6 @@ namespace lumetrak::limits {
 // A camcorder transport packet: 4-byte arrival-time header + 188-byte transport packet.
 inline constexpr std::size_t kPacketSize = 192;
 
-// An SEI payload is at most 255 bytes (one size byte); the continuation may append that plus a margin.
-inline constexpr std::size_t kMaxContinuationBytes = 512;
-
-// The packet buffer never holds more than one block and one continuation, however many SEI
-// messages a run of packets seems to start.
-inline constexpr std::size_t kMaxPacketBufferBytes = kPacketSize + kMaxContinuationBytes;
-
 // Video packets one GOP may span in a bitrate measurement: two seconds of 200 Mbit/s video.
 inline constexpr std::int64_t kMaxGopPackets = 300000;
 
@@ -23,17 +16,18 @@ inline constexpr std::int64_t kMaxGopPackets = 300000;
 inline constexpr std::int64_t kMaxPicturesPerGop = 1000;
 
 // Packets read from either end of a stream looking for its pictures' timestamps (the clip's
-// frame rate and length): several seconds of any camcorder's video.
-inline constexpr std::int64_t kTimestampScanPackets = 40000;
+// frame rate and length): 1 MiB, several pictures of any camcorder's video.
+inline constexpr std::int64_t kTimestampScanPackets = (1 << 20) / kPacketSize;
+
+// Packets detection reads looking for the first I picture and the P picture after it: 2 MiB, more
+// than any camcorder's first pictures take.
+inline constexpr std::int64_t kDetectionScanPackets = (2 << 20) / kPacketSize;
 
 // Boxes an MP4 locator walks before it gives up: a camera writes a few dozen.
 inline constexpr int kMaxMp4Boxes = 4096;
 
-// Blocks a continuation may read looking for the next video payload.
+// Blocks read looking for the next packet of a picture's video stream.
 inline constexpr int kContinuationBlocks = 6;
-
-// Attempts of the metadata search at one picture.
-inline constexpr int kMetadataSearchAttempts = 5;
 
 // Jump corrections allowed per picture scan.
 inline constexpr int kSeekCorrections = 10;

@@ -105,11 +105,10 @@ TEST(ABitrateMeasurement, atAPPictureCoversTheGopThatPictureBelongsTo)
         ++frame;
     ASSERT_LT(frame, 36);
 
+    // The first measurement as every later one: what was measured before does not move it.
     std::wstring text;
-    // The first measurement, with no GOP measured before, starts at the P picture itself.
     ASSERT_TRUE(under.stream.MeasureBitrate(25.0, text));
-    EXPECT_EQ(text, L"22'080kbps 12f/GOP  25.00fps");
-    // The next backs up by that GOP and counts the P picture's own.
+    EXPECT_EQ(text, L"11'040kbps 12f/GOP  25.00fps");
     ASSERT_TRUE(under.stream.MeasureBitrate(25.0, text));
     EXPECT_EQ(text, L"11'040kbps 12f/GOP  25.00fps");
     under.EndRefresh();

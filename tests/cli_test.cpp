@@ -177,9 +177,16 @@ TEST_F(OnTheRealSamples, theCommandPrintsFrameZeroAsTheDialogShowsIt)
          "Offset:    @00:00:00;00\n"
          "Date:      2015-02-28  Sat 18:30:00 \n"
          "Settings:  StyOn  WBcloD  ManuExp(-1)\n"
-         "Exposure:  1/502 F3.5 +6dB 35mm\n"
+         "Exposure:  1/500 F3.5 +6dB 35mm\n"
          "Camera:    \n"
-         "GPS:       S33\u00B0 51' 24.00\", W70\u00B0 38' 54.00\"\n"},
+         "GPS:       S33\u00B0 51' 24.00\", W70\u00B0 38' 54.00\"  +571m\n"},
+        // One I picture and no P picture; the recording data is the second message of its SEI.
+        {"M2TS.mts",
+         "Offset:    @00:00:00;00\n"
+         "Date:      2008-12-31  Wed 23:16:24 \n"
+         "Settings:  StyOff WBunkn  \n"
+         "Exposure:  1/25 F2.4 +9dB \n"
+         "Camera:    \n"},
     };
     for (const Golden& golden : goldens) {
         SCOPED_TRACE(golden.sample);
@@ -203,18 +210,6 @@ TEST_F(OnTheRealSamples, theJsonFormOfFrameZeroIsOneLineWithEveryKey)
               "\"exposure\": \"1/1000 F2.8 +0dB 40mm\", \"camera\": \"HDR-CX550VE    \", "
               "\"gps\": \"N35\u00B0 39' 31.00\\\", E139\u00B0 44' 44.00\\\"  +25m\"}\n");
     EXPECT_EQ(run.err, "");
-}
-
-TEST_F(OnTheRealSamples, aClipTooShortToDetectIsRefusedWithOneLineSayingSo)
-{
-    const std::string clip = Sample("M2TS.mts").string();
-    const ToolRun run = RunLumetrak({clip});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
-    EXPECT_EQ(run.err.rfind("lumetrak: " + clip + ": ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("not a recognised clip"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("too short to detect"), std::string::npos) << run.err;
 }
 
 TEST_F(OnTheRealSamples, aFrameAfterTheLastIsRefusedWithTheClipsLastFrame)

@@ -186,8 +186,6 @@ TEST_P(ARecordingSeiWithFewEntries, endsTheSearchWithoutMetadataBelowTwo)
 
     const MetadataSearch& search = under.stream.Search();
     const RecordingData& record = under.record;
-    EXPECT_TRUE(search.metadataSeiSeen);
-    EXPECT_EQ(search.metadataOffset != 0, c.metadataFound);
     EXPECT_EQ(search.metadataFoundAt, c.metadataFound ? 3 : 0);
     EXPECT_EQ(record.recYear, c.metadataFound ? 0x2014 : 0);
     // Two entries are the date and the time: no camera pack is reached in any case.
@@ -202,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, ARecordingSeiWithFewEntries, testing::Values(
     EntryCountCase{"TwoEntries", 2, true}),
     [](const auto& info) { return info.param.name; });
 
-// The walk reads the payload as the stream holds it. Data bytes 00 00 00 carry an
-// emulation-prevention byte (00 00 03 00): the look-ahead steps over it, a fixed step does not.
+// Data bytes 00 00 00 carry an emulation-prevention byte in the stream (00 00 03 00); the
+// entries are read with it removed. A stream written without it is read as it stands.
 struct StreamWalkCase {
     std::string name;
     Entries entries;
@@ -259,17 +257,16 @@ Entries ZeroEntryBeforeTheDate()
 INSTANTIATE_TEST_SUITE_P(Blocks, AMetadataWalkOnAStream, testing::Values(
     StreamWalkCase{"ZeroEntryBeforeTheDateWithEmulationPrevention", ZeroEntryBeforeTheDate(), true, 25.0, 1, 113, false},
     StreamWalkCase{"ZeroEntryBeforeTheDateWithoutEmulationPrevention", ZeroEntryBeforeTheDate(), false, 25.0, 1, 113, false},
-    // As in the Panasonic sample: UTC seconds 0 hide the maker, so the 50p shutter code stays doubled.
-    StreamWalkCase{"ZeroUtcSecondsHideTheMakerEntry", PanasonicLikeBlock(0), true, 50.0, 0, 113, false},
-    StreamWalkCase{"NonzeroUtcSecondsLetTheWalkReachTheMaker", PanasonicLikeBlock(42), true, 50.0, 2, 56, true}),
+    // As in the Panasonic sample: UTC seconds 0 need an emulation-prevention byte before the maker.
+    StreamWalkCase{"ZeroUtcSecondsBeforeTheMakerEntry", PanasonicLikeBlock(0), true, 50.0, 2, 56, true},
+    StreamWalkCase{"NonzeroUtcSecondsBeforeTheMakerEntry", PanasonicLikeBlock(42), true, 50.0, 2, 56, true}),
     [](const auto& info) { return info.param.name; });
 
 // panasonic_50p_ip.m2ts (x264 pictures with recording data inserted, see the samples' README).
-// While the GPS clock (0xBD) stands at second 0, its data carry an emulation-prevention byte and
-// the walk misses the maker; one second later they do not. There the P pictures' SEI, 151 bytes
-// from byte 35, runs with its six emulation-prevention bytes past the packet end, and the maker
-// entry lies in the next packet.
-TEST(ThePanasonicSampleMetadata, showsTheMakerOnlyWhereTheWalkReachesIt)
+// While the GPS clock (0xBD) stands at second 0, its data carry an emulation-prevention byte; one
+// second later they do not, and the P pictures' SEI runs past the packet end. The maker entry
+// behind it is read either way, on I and on P pictures.
+TEST(ThePanasonicSampleMetadata, showsTheMakerWhateverBytesStandBeforeIt)
 {
     const std::filesystem::path sample = std::filesystem::path(LUMETRAK_SAMPLES_DIR) / "panasonic_50p_ip.m2ts";
     std::ifstream file(sample, std::ios::binary);
@@ -281,10 +278,8 @@ TEST(ThePanasonicSampleMetadata, showsTheMakerOnlyWhereTheWalkReachesIt)
         std::int32_t frame;
         std::uint8_t recordingSecond;  // moves on with the GPS clock
         std::uint8_t reachedType;
-        std::int32_t makerFamily;
-        bool gpsValid;  // 0xBE, between 0xBD and the maker
     };
-    const Frame frames[] = {{0, 0x00, kIPicture, 0, false}, {56, 0x01, kPPicture, 2, true}};
+    const Frame frames[] = {{0, 0x00, kIPicture}, {56, 0x01, kPPicture}};
     StreamUnderTest under(bytes, 50.0);
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.frame);
@@ -292,135 +287,21 @@ TEST(ThePanasonicSampleMetadata, showsTheMakerOnlyWhereTheWalkReachesIt)
         const RecordingData& record = under.record;
         ASSERT_EQ(under.stream.Marks().lastPictureType, f.reachedType);
         EXPECT_EQ(record.recSecond, f.recordingSecond);
-        EXPECT_EQ(record.cameraFlags & camera_flag::kMakerFamilyMask, f.makerFamily);
-        EXPECT_EQ((record.cameraFlags & camera_flag::kGpsValid) != 0, f.gpsValid);
+        EXPECT_EQ(record.cameraFlags & camera_flag::kMakerFamilyMask, 2);
+        EXPECT_NE(record.cameraFlags & camera_flag::kGpsValid, 0);
+        EXPECT_EQ(record.shutterCode, 56);
     }
 }
 
-TEST(APictureWithoutMetadata, keepsTheDateOfTheLastDecodeAndResetsTheRest)
+TEST(APictureWithoutMetadata, showsTheNearestPictureBeforeItThatHasSome)
 {
     CamcorderClipOptions options;
     options.entries = [](int displayIndex) { return displayIndex == 0 ? SonyBlock() : Entries{}; };
     StreamUnderTest under(BuildClip(CamcorderClip(options)).bytes);
-    ASSERT_TRUE(under.ShowFrame(0));
-    ASSERT_EQ(under.record.modelText, L"HDR-CX550VE");
-
-    ASSERT_TRUE(under.ShowFrame(12));
-    ASSERT_GT(under.stream.ReachedPictureTime(), 0.0);
-
-    const RecordingData& record = under.record;
-    EXPECT_EQ(record.recYear, 0x2014);
-    EXPECT_EQ(record.recMonth, 0x05);
-    EXPECT_EQ(record.recDay, 0x03);
-    EXPECT_EQ(record.recHour, 0x14);
-    EXPECT_EQ(record.recMinute, 0x22);
-    EXPECT_EQ(record.recSecond, 0x05);
-    EXPECT_EQ(record.cameraPackCount, 0);
-    EXPECT_EQ(record.focalCode, 255);
-    EXPECT_EQ(record.cameraFlags, 0);
-    EXPECT_EQ(record.modelText, L"");
-    EXPECT_EQ(record.gpsText, L"");
-}
-
-// Blocks a continuation may meet behind the packet in the buffer.
-enum class Next { Video, Other, PesStart, NoSync };
-
-std::array<std::uint8_t, 4> TransportHeader(Next kind)
-{
-    switch (kind) {
-    case Next::Video:
-        return {0x47, 0x10, 0x11, 0x10};
-    case Next::Other:
-        return {0x47, 0x01, 0x00, 0x10};
-    case Next::PesStart:
-        return {0x47, 0x50, 0x11, 0x10};
-    case Next::NoSync:
-        break;
-    }
-    return {0x00, 0x10, 0x11, 0x10};
-}
-
-Bytes BlockOf(Next kind, std::uint8_t fill)
-{
-    Bytes block(kPacket, fill);
-    const std::array<std::uint8_t, 4> header = TransportHeader(kind);
-    std::copy(header.begin(), header.end(), block.begin());
-    return block;
-}
-
-struct ContinuationCase {
-    std::string name;
-    std::vector<Next> following;
-    std::size_t bytesNeeded;
-    std::size_t appended;
-    std::size_t bufferSize;
-    std::uint8_t firstAppended;  // the fill of the first video block taken
-};
-
-void PrintTo(const ContinuationCase& c, std::ostream* out) { *out << c.name; }
-
-class ASeiContinuation : public testing::TestWithParam<ContinuationCase> {};
-
-TEST_P(ASeiContinuation, appendsWholeVideoPayloadsWithinItsLimits)
-{
-    const ContinuationCase& c = GetParam();
-    Bytes file;
-    for (std::size_t k = 0; k < c.following.size(); ++k) {
-        const Bytes block = BlockOf(c.following[k], static_cast<std::uint8_t>(0xA0 + k));
-        file.insert(file.end(), block.begin(), block.end());
-    }
-    MemoryClipSource source(file);
-    ClipSession session(source);
-    session.reader.Open();
-    PacketScanner scanner(session);
-    scanner.packetBuffer.assign(kPacket, 0x11);
-
-    EXPECT_EQ(scanner.AppendContinuation(c.bytesNeeded), c.appended);
-
-    // Each payload replaces the next packet's header at the end of the buffer.
-    ASSERT_EQ(scanner.packetBuffer.size(), c.bufferSize);
-    if (c.appended > 0) {
-        EXPECT_EQ(scanner.packetBuffer[kPacket - 4], c.firstAppended);
-    }
-}
-
-// A video payload is 184 bytes plus the 4-byte header of the packet after it.
-INSTANTIATE_TEST_SUITE_P(Packets, ASeiContinuation, testing::Values(
-    ContinuationCase{"TheWholeNextPayloadForAFewBytes", {Next::Video, Next::Video}, 100, 188, 376, 0xA0},
-    ContinuationCase{"FromSeveralPackets", {Next::Video, Next::Video, Next::Video}, 300, 376, 560, 0xA0},
-    ContinuationCase{"NeverMoreThanItsLimit", std::vector<Next>(6, Next::Video), 5000, 512, 692, 0xA0},
-    ContinuationCase{"OverPacketsOfOtherPids", {Next::Other, Next::PesStart, Next::Video}, 50, 188, 376, 0xA2},
-    ContinuationCase{"SixPacketsAtMost", {Next::Other, Next::Other, Next::Other, Next::Other, Next::Other,
-                                          Next::Other, Next::Video}, 50, 0, 192, 0},
-    ContinuationCase{"UpToALostSync", {Next::Video, Next::NoSync, Next::Video}, 300, 188, 376, 0xA0},
-    ContinuationCase{"NothingAtTheEndOfTheClip", {}, 50, 0, 192, 0}),
-    [](const auto& info) { return info.param.name; });
-
-TEST(ASeiSearch, neverGrowsItsBufferBeyondOneBlockAndOneContinuation)
-{
-    // Every video packet seems to start a user-data SEI near its end: each append brings
-    // another one to continue.
-    std::vector<std::uint8_t> bytes;
-    for (int k = 0; k < 2000; ++k) {
-        std::array<std::uint8_t, 192> packet{};
-        packet.fill(0xAB);
-        const std::array<std::uint8_t, 8> transportHeader{0, 0, 0, 0, 0x47, 0x10, 0x11, 0x10};
-        std::copy(transportHeader.begin(), transportHeader.end(), packet.begin());
-        const std::array<std::uint8_t, 7> sei{0x00, 0x00, 0x00, 0x01, 0x06, 0x05, 0xC8};
-        std::copy(sei.begin(), sei.end(), packet.begin() + 4 + 170);
-        bytes.insert(bytes.end(), packet.begin(), packet.end());
-    }
-    MemoryClipSource source(bytes);
-    ClipSession session(source);
-    ASSERT_TRUE(session.reader.Open());
-    session.reader.Seek(4);
-    PacketScanner scanner(session);
-    scanner.packetBuffer.assign(192, 0);
-    session.reader.Read(scanner.packetBuffer.data(), scanner.packetBuffer.size());
-    scanner.search.parseIndex = 4;
-    EXPECT_EQ(scanner.FindMetadataSei(), 0u);
-    EXPECT_LE(scanner.packetBuffer.size(), limits::kMaxPacketBufferBytes);
-    EXPECT_LT(session.reader.Position(), 20 * 192);
+    ASSERT_TRUE(under.ShowFrame(30));
+    EXPECT_EQ(under.stream.ReachedPictureTime(), 0.0);
+    EXPECT_EQ(under.record.modelText, L"HDR-CX550VE");
+    EXPECT_EQ(under.record.recSecond, 0x05);
 }
 
 }  // namespace

@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ClipSession.h"
-#include "core/ClipSource.h"
 #include "core/RecordingData.h"
-#include "ts/PacketScanner.h"
 #include "ts/RecordingMetadata.h"
+#include "ts/RecordingSei.h"
 
 namespace lumetrak {
 namespace {
@@ -82,30 +80,19 @@ ScannedPacket EndingWith(const Bytes& block, std::uint32_t sizeByteAt = kSizeByt
     return packet;
 }
 
-// A scanner stopped at a picture whose packet holds a recording-data block; the clip has no
-// further packets unless given.
-struct ScannerAtBlock {
-    ScannerAtBlock(ScannedPacket packet, double pictureInterval, Bytes followingPackets = {})
-        : source(std::move(followingPackets)), session(source), scanner(session)
-    {
-        session.reader.Open();
-        scanner.packetBuffer = std::move(packet.buffer);
-        scanner.search.metadataOffset = packet.sizeByteAt;
-        scanner.search.metadataFoundAt = 1;
-        scanner.timing.pictureInterval = pictureInterval;
-    }
-
-    RecordingData Decode()
-    {
-        RecordingData record;
-        DecodeRecordingMetadata(scanner, record);
+// The message as the scanner hands it over: the payload behind the size byte, its
+// emulation-prevention bytes removed, as far as the size says and the buffer holds.
+RecordingData Decode(const ScannedPacket& packet, double pictureInterval)
+{
+    const std::span<const std::uint8_t> buffer(packet.buffer);
+    RecordingData record;
+    if (packet.sizeByteAt >= buffer.size())
         return record;
-    }
-
-    MemoryClipSource source;
-    ClipSession session;
-    PacketScanner scanner;
-};
+    std::vector<std::uint8_t> payload = RemoveEmulationPrevention(buffer.subspan(packet.sizeByteAt + 1));
+    payload.resize(std::min<std::size_t>(payload.size(), buffer[packet.sizeByteAt]));
+    DecodeRecordingEntries(payload, pictureInterval, record);
+    return record;
+}
 
 // Every member the decode may write, so that a comparison also catches a member set by mistake.
 std::wstring Describe(const RecordingData& r)
@@ -141,7 +128,7 @@ class ARecordingMetadataWalk : public testing::TestWithParam<WalkCase> {};
 TEST_P(ARecordingMetadataWalk, fillsTheRecordAsTheEntriesSay)
 {
     const WalkCase& c = GetParam();
-    const RecordingData record = ScannerAtBlock(c.packet, c.pictureInterval).Decode();
+    const RecordingData record = Decode(c.packet, c.pictureInterval);
 
     RecordingData expected;
     c.changes(expected);
@@ -311,17 +298,17 @@ std::vector<WalkCase> EntryCases()
              r.recYear = 0x2014;
              r.recMonth = 0x05;
          }},
-        // The stream holds 14 00 00 03 00 00 18: the look-ahead finds the date one byte later.
-        {"LookAheadFindsTheDateBehindAnEmulationPreventionByte",
+        // The stream holds 14 00 00 03 00 00 18: the date entry stands one byte later there.
+        {"DateBehindAnEmulationPreventionByteIsRead",
          InPacket(Join({{0x14, 0x00, 0x00, 0x03, 0x00, 0x00}, E(0x18, 0x02, 0x20, 0x14, 0x05)}), 2),
          [](RecordingData& r) {
              r.recYear = 0x2014;
              r.recMonth = 0x05;
          }},
-        // BD 00 00 03 00 01: the fixed step lands on 01 and the walk never meets the maker entry.
-        {"FixedStepOverAnEmulationPreventionByteMissesTheMaker",
+        // BD 00 00 03 00 01: a walk over the bytes as they stand would land on 01 and miss the maker.
+        {"MakerBehindAnEmulationPreventionByteIsRead",
          InPacket(Join({{0xBD, 0x00, 0x00, 0x03, 0x00, 0x01}, E(0xE0, 0x01, 0x08, 0x30, 0x01)}), 2),
-         [](RecordingData&) {}},
+         [](RecordingData& r) { r.cameraFlags = 1; }},
         {"EntryCountZeroDecodesNothing",
          InPacket(E(0x18, 0x02, 0x20, 0x14, 0x05), 0),
          [](RecordingData&) {}},
@@ -398,8 +385,7 @@ std::vector<WalkCase> BufferEndCases()
         {"PayloadSizeBeyondTheBuffer", EndingWith(Block(date, 2, 0xFF), 150), dateOnly},
         {"LastEntryCutByTheBufferEnd",
          EndingWith(Join({Block(date, 3), Bytes{0x70, 0x0C, 0x01}})), dateOnly},
-        // 0x14 looks for the date entry up to 11 bytes ahead, where the buffer has ended.
-        {"LookAheadReachingPastTheBufferEnd",
+        {"ZeroEntryEndingTheBuffer",
          EndingWith(Block(Join({E(0x18, 0x02, 0x20, 0x14, 0x05), E(0x14, 0x00, 0x00, 0x00, 0x01)}), 3)),
          [](RecordingData& r) {
              r.recYear = 0x2014;
@@ -412,89 +398,6 @@ std::vector<WalkCase> BufferEndCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferEnds, ARecordingMetadataWalk, testing::ValuesIn(BufferEndCases()),
-                         [](const auto& info) { return info.param.name; });
-
-// A continuation packet of the video PID carrying the given payload from its byte 4.
-Bytes VideoContinuation(const Bytes& payload)
-{
-    Bytes block{0x47, 0x10, 0x11, 0x10};
-    block.insert(block.end(), payload.begin(), payload.end());
-    block.resize(kPacket, 0xFF);
-    return block;
-}
-
-TEST(ARecordingMetadataBlock, runningPastItsPacketIsCompletedFromTheNextVideoPacket)
-{
-    // The time entry's tag is the packet's last payload byte; its data follow in the next
-    // packet. Bytes 188..191 are the next packet's arrival header, never entry data.
-    constexpr std::uint32_t sizeByteAt = 160;
-    constexpr std::uint8_t payloadSize = 16 + 5 + 2 * 5;
-    ScannedPacket packet = EndingWith(Block(E(0x18, 0x02, 0x20, 0x14, 0x05), 2, payloadSize), sizeByteAt);
-    packet.buffer.insert(packet.buffer.end(), {0x19, 0xEE, 0xEE, 0xEE, 0xEE});
-    ASSERT_EQ(packet.buffer.size(), kPacket);
-
-    const RecordingData record =
-        ScannerAtBlock(packet, kFrameInterval25p, VideoContinuation({0x03, 0x14, 0x22, 0x59})).Decode();
-
-    EXPECT_EQ(record.recYear, 0x2014);
-    EXPECT_EQ(record.recDay, 0x03);
-    EXPECT_EQ(record.recHour, 0x14);
-    EXPECT_EQ(record.recMinute, 0x22);
-    EXPECT_EQ(record.recSecond, 0x59);
-}
-
-struct TagStepCase {
-    std::string name;
-    Bytes bytes;  // the entry at index 0, then what follows it
-    int expectedTag;
-    std::size_t step;
-};
-
-void PrintTo(const TagStepCase& c, std::ostream* out) { *out << c.name; }
-
-class ATagStep : public testing::TestWithParam<TagStepCase> {};
-
-TEST_P(ATagStep, findsTheNextEntryByItsTag)
-{
-    const TagStepCase& c = GetParam();
-    EXPECT_EQ(TagStep(c.bytes, 0, c.expectedTag), c.step);
-}
-
-TEST(ATagStepAtTheEndOfABlock, neverLooksBeyondIt)
-{
-    // The expected tag sits right behind the block the step is given: it must not be seen.
-    const Bytes bytes{0x14, 0, 0, 0, 0, 0, 0, 0, 0x18};
-    EXPECT_EQ(TagStep(std::span(bytes).first(8), 0, 0x18), 5u);
-    EXPECT_EQ(TagStep(bytes, 0, 0x18), 8u);
-}
-
-std::vector<TagStepCase> TagStepCases()
-{
-    // The entry at 0, then bytes that are no tag looked for, one of them replaced.
-    auto with = [](std::size_t at, std::uint8_t value) {
-        Bytes bytes(16, 0x20);
-        bytes[0] = 0x14;
-        bytes[at] = value;
-        return bytes;
-    };
-    Bytes nearestWins = with(8, 0x18);
-    nearestWins[6] = 0x19;
-    return {
-        {"ExpectedTagFiveBytesOn", with(5, 0x18), 0x18, 5},
-        {"ExpectedTagSevenBytesOn", with(7, 0x18), 0x18, 7},
-        {"ExpectedTagElevenBytesOn", with(11, 0x18), 0x18, 11},
-        {"TagAfterTheExpectedOne", with(6, 0x19), 0x18, 6},
-        {"NearestOfTheTwoTags", nearestWins, 0x18, 6},
-        {"TagTooCloseIsNotTaken", with(4, 0x18), 0x18, 5},
-        {"TagOutOfReach", with(12, 0x18), 0x18, 5},
-        {"NoTagAtAll", with(5, 0x17), 0x18, 5},
-        {"TagAfter0xFFDoesNotWrapToZero", with(7, 0x00), 0xFF, 5},
-        {"ExpectedTag0xFFItself", with(9, 0xFF), 0xFF, 9},
-        {"BlockEndingBeforeTheLookAhead", Bytes{0x14, 0x20, 0x20, 0x20}, 0x18, 5},
-    };
-}
-
-INSTANTIATE_TEST_SUITE_P(Blocks, ATagStep, testing::ValuesIn(TagStepCases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

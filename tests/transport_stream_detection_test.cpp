@@ -96,8 +96,10 @@ std::vector<std::uint8_t> WithMagic(std::vector<std::uint8_t> bytes, std::initia
 
 std::vector<RefusalCase> RefusalCases()
 {
+    // One I picture is a clip only when it carries recording data.
     CamcorderClipOptions onlyI = SonyClip();
     onlyI.frames = 1;
+    onlyI.entries = nullptr;
     fixtures::ClipDescription ptsOnly = CamcorderClip(SonyClip());
     for (auto& picture : ptsOnly.pictures)
         picture.withDts = false;
@@ -110,7 +112,7 @@ std::vector<RefusalCase> RefusalCases()
         {"EmptyFile", {}, ClipRefusal::Empty},
         {"TextFile", {text.begin(), text.end()}, ClipRefusal::NoSyncByte},
         {"ThreeBytes", {0x47, 0x40, 0x00}, ClipRefusal::NoIPicture},
-        {"OnlyOneIPicture", fixtures::BuildTransportStream(CamcorderClip(onlyI)), ClipRefusal::NoPPicture},
+        {"OnlyOneIPictureWithoutRecordingData", fixtures::BuildTransportStream(CamcorderClip(onlyI)), ClipRefusal::NoPPicture},
         {"PesStartsWithPtsOnly", fixtures::BuildTransportStream(ptsOnly), ClipRefusal::NoIPicture},
         // A JPEG signature the still reader refuses goes on to the transport-stream attempt.
         {"JpegSignatureOnAStream", WithMagic(clip, {0xFF, 0xD8, 0xFF, 0xE1}), ClipRefusal::None},

@@ -48,15 +48,15 @@ struct GopCount {
     }
 };
 
-std::int64_t MeasurementStart(const PacketScanner& scanner, const BitrateMeasurement& last)
+// The GOP of the picture the seek stopped at starts at the last I picture decoded before it.
+std::int64_t MeasurementStart(PacketScanner& scanner)
 {
     const PictureMarks& marks = scanner.marks;
-    if (!scanner.search.FoundAtP() || marks.lastPictureType != kPPicture)
-        return marks.iPacketIndex * kPacketBytes + kFirstBlockOffset;
-    // Back from the P picture by the size of the GOP measured last, to the GOP it belongs to.
-    const double gopBytes = std::trunc(last.gopDurationMs * last.videoBitrateKbps * 0.125);
-    const auto gopPackets = static_cast<std::int64_t>(std::trunc(gopBytes / static_cast<double>(kPacketBytes)));
-    return std::max(kFirstBlockOffset, (marks.pPacketIndex - gopPackets) * kPacketBytes + kFirstBlockOffset);
+    if (marks.lastPictureType == kIPicture)
+        return marks.reachedPacketIndex * kPacketBytes + kFirstBlockOffset;
+    const auto gopStart = scanner.LastPictureBefore(marks.reachedPacketIndex,
+                                                    [](const PictureStart& start) { return start.code == kIPicture; });
+    return gopStart.value_or(PictureStart{}).blockIndex * kPacketBytes + kFirstBlockOffset;
 }
 
 // Looks for the picture's delimiter; false when the walk must end (no start code at all).
@@ -105,9 +105,9 @@ bool MeasureGopBitrate(ByteReader& reader, PacketScanner& scanner, BitrateMeasur
                        double clipFrameRate, std::wstring& bitrateText)
 {
     bitrateText.clear();
-    const std::int64_t start = MeasurementStart(scanner, measurement);
     measurement = BitrateMeasurement{};
     const std::int64_t resumeAt = reader.Position();
+    const std::int64_t start = MeasurementStart(scanner);
     const GopCount count = CountGop(reader, start);
     reader.Seek(resumeAt);
     if (count.iPictures < 1 || count.pictures < 1)

@@ -18,6 +18,15 @@ constexpr std::int64_t kMarginFieldCoded = 11000;
 constexpr std::int64_t kMarginFrameCoded = 9000;
 constexpr std::int64_t kMarginMetadataAtP = 3000;
 
+// Timestamps count whole 90 kHz ticks, rounded by the muxer: within this a picture is displayed
+// at the frame's time.
+constexpr double kSameInstant = 1.5 / kPtsTicksPerSecond;
+// Pictures one walk reads at most: many GOPs of any camcorder.
+constexpr int kMostPicturesWalked = 1000;
+// Packets passed over after a picture the walk has read the start of.
+constexpr std::int64_t kSkipAfterAnchor = 150;
+constexpr std::int64_t kSkipAfterBPicture = 50;
+
 // Converts a packet count reckoned in double precision without overflowing the 64-bit range.
 std::int64_t ClampedPackets(double packets, std::int64_t limit)
 {
@@ -71,7 +80,12 @@ bool FrameSeek::SeekToFrame(std::int32_t frame, double clipFrameRate)
     const StreamTiming& timing = scanner_.timing;
     timeToTarget = targetTime - (timing.previousPictureTime - timing.clipStartTime);
     JumpByEstimate();
+    const bool landed = LandNearTarget();
+    return StepToShownPicture(landed ? Landing() : std::nullopt);
+}
 
+bool FrameSeek::LandNearTarget()
+{
     const MetadataSearch& search = scanner_.search;
     if ((search.FoundAtP() && targetTime >= 0) || search.FoundAtPOnly()) {
         const std::uint8_t reached = scanner_.ScanToPicture(kPPicture, this);
@@ -79,6 +93,135 @@ bool FrameSeek::SeekToFrame(std::int32_t frame, double clipFrameRate)
             return true;
     }
     return scanner_.ScanToPicture(kIPicture, this) == kIPicture;
+}
+
+std::optional<FrameSeek::Picture> FrameSeek::Landing() const
+{
+    const PictureMarks& marks = scanner_.marks;
+    const double clipStart = scanner_.timing.clipStartTime;
+    if (marks.lastPictureType == kIPicture)
+        return Picture{marks.iPacketIndex, marks.iPictureTime - clipStart, kIPicture};
+    if (marks.lastPictureType == kPPicture)
+        return Picture{marks.pPacketIndex, marks.pPictureTime - clipStart, kPPicture};
+    return std::nullopt;
+}
+
+FrameSeek::Picture FrameSeek::Seen(const PictureStart& start) const
+{
+    return Picture{start.blockIndex, start.presentationTime - scanner_.timing.clipStartTime, start.code};
+}
+
+// Walks forward from an anchor (an I or P picture displayed no later than the frame): every
+// picture displayed between the two is decoded after it. Where none of them carries recording
+// data, the walk goes back over earlier stretches of the clip, each starting at an anchor: the
+// pictures decoded before an anchor are displayed before it, so the first stretch back that has
+// a picture with recording data holds the nearest one.
+bool FrameSeek::StepToShownPicture(std::optional<Picture> landing)
+{
+    std::optional<Picture> anchor = landing;
+    if (!anchor || anchor->time > targetTime + kSameInstant)
+        anchor = AnchorBefore(anchor ? anchor->blockIndex : scanner_.BlockIndexOfLastRead() + 1);
+    // No anchor displayed by the frame's time: the walk starts with the clip.
+    const std::int64_t firstBlock = anchor ? anchor->blockIndex : 0;
+    const Walk walk = WalkPictures(firstBlock, std::nullopt);
+    if (walk.shown)
+        return Settle(*walk.shown);
+    std::int64_t end = firstBlock;
+    for (std::int64_t reach = 2 * std::max<std::int64_t>(1, scanner_.timing.packetsPerPicture); end > 0; reach *= 2) {
+        const std::int64_t from = std::max<std::int64_t>(0, end - reach);
+        const std::optional<Picture> stretchAnchor = FirstAnchorBetween(from, end);
+        if (stretchAnchor) {
+            const Walk earlier = WalkPictures(stretchAnchor->blockIndex, end);
+            if (earlier.shown)
+                return Settle(*earlier.shown);
+            end = stretchAnchor->blockIndex;
+        }
+        if (from == 0)
+            break;
+    }
+    return walk.after && Settle(*walk.after);
+}
+
+std::optional<FrameSeek::Picture> FrameSeek::FirstAnchorBetween(std::int64_t fromBlock, std::int64_t endBlock)
+{
+    session_.reader.Seek(kFirstBlockOffset + fromBlock * kPacketBytes);
+    while (const auto start = scanner_.NextPicture()) {
+        if (start->blockIndex >= endBlock)
+            break;
+        if (start->code == kIPicture || start->code == kPPicture)
+            return Seen(*start);
+    }
+    return std::nullopt;
+}
+
+// The last anchor before the block that is displayed by the frame's time; nothing when the
+// clip has none.
+std::optional<FrameSeek::Picture> FrameSeek::AnchorBefore(std::int64_t blockIndex)
+{
+    const double frameTime = targetTime + kSameInstant;
+    const double clipStart = scanner_.timing.clipStartTime;
+    const auto anchor = scanner_.LastPictureBefore(blockIndex, [&](const PictureStart& start) {
+        return (start.code == kIPicture || start.code == kPPicture) && start.presentationTime - clipStart <= frameTime;
+    });
+    if (!anchor)
+        return std::nullopt;
+    return Seen(*anchor);
+}
+
+// Reads the pictures from the block on, in decoding order, and checks for recording data those
+// that would be shown better than what was found so far. Ends before endBlock when given; else
+// once the pictures decoded next can only be displayed later than what was found.
+FrameSeek::Walk FrameSeek::WalkPictures(std::int64_t fromBlock, std::optional<std::int64_t> endBlock)
+{
+    Walk walk;
+    session_.reader.Seek(kFirstBlockOffset + fromBlock * kPacketBytes);
+    const double clipStart = scanner_.timing.clipStartTime;
+    const double frameTime = targetTime + kSameInstant;
+    for (int pictures = 0; pictures < kMostPicturesWalked; ++pictures) {
+        const auto start = scanner_.NextPicture();
+        if (!start || (endBlock && start->blockIndex >= *endBlock))
+            break;
+        // A picture is displayed no earlier than it is decoded.
+        const double decoded = start->decodingTime - clipStart;
+        if (!endBlock && ((walk.shown && decoded > frameTime) || (walk.after && decoded > walk.after->time)))
+            break;
+        const Picture picture = Seen(*start);
+        const bool byFrameTime = picture.time <= frameTime;
+        const bool better = byFrameTime ? !walk.shown || picture.time > walk.shown->time
+                                        : !endBlock && !walk.shown && (!walk.after || picture.time < walk.after->time);
+        if (better && CarriesRecordingData())
+            (byFrameTime ? walk.shown : walk.after) = picture;
+        const bool anchorPicture = picture.code == kIPicture || picture.code == kPPicture;
+        scanner_.SkipPackets(scanner_.timing.SkipWithinPicture(anchorPicture ? kSkipAfterAnchor : kSkipAfterBPicture));
+    }
+    return walk;
+}
+
+// In a clip where no picture carries recording data, every picture shows the same empty lines.
+bool FrameSeek::CarriesRecordingData()
+{
+    return scanner_.search.metadataFoundAt == 0 || scanner_.ReadRecordingData();
+}
+
+bool FrameSeek::Settle(const Picture& picture)
+{
+    if (!scanner_.ReturnToPicture(picture.blockIndex))
+        return false;
+    scanner_.ReadRecordingData();
+    PictureMarks& marks = scanner_.marks;
+    const double time = picture.time + scanner_.timing.clipStartTime;
+    if (picture.code == kIPicture) {
+        marks.iPacketIndex = picture.blockIndex;
+        marks.iPictureTime = time;
+    } else if (picture.code == kPPicture) {
+        marks.pPacketIndex = picture.blockIndex;
+        marks.pPictureTime = time;
+    }
+    marks.lastPictureType = picture.code;
+    marks.reachedPacketIndex = picture.blockIndex;
+    scanner_.timing.previousPictureTime = time;
+    reachedTime = picture.time;
+    return true;
 }
 
 void FrameSeek::JumpByEstimate()

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/Limits.h"
+#include "ts/RecordingSei.h"
 #include "ts/TransportPacket.h"
 
 namespace lumetrak {
@@ -23,21 +24,11 @@ constexpr std::int64_t kSkipAfterPFrameCoded = 150;
 // Detection gives up at the first PTS-only PES start after this many.
 constexpr std::uint32_t kDetectionPesLimit = 27;
 
-// Extra bytes fetched with a continued SEI so that its first entries come along.
-constexpr std::size_t kContinuationMargin = 36;
+// Bytes of a picture's elementary stream gathered looking for its recording data: its headers
+// and SEI messages stand before its first slice, within a few packets.
+constexpr std::size_t kMaxElementaryStreamBytes = 4096;
 
 }  // namespace
-
-// The SEI matcher: 00 00 00 01, then the SEI NAL header 06, then payload type 05.
-enum class PacketScanner::Matcher : std::int32_t {
-    Reset = 0,
-    Zero1 = 1,
-    Zero2 = 2,
-    Zero3 = 3,
-    StartCode = 4,
-    SeiNal = 5,
-    UserDataPayload = 6,
-};
 
 struct PacketScanner::ScanRun {
     std::uint8_t wanted = 0;
@@ -49,6 +40,7 @@ struct PacketScanner::ScanRun {
     int pRun = 0;
     double t = 0.0;
     int retries = limits::kSeekCorrections;
+    std::int64_t blocksLeft = limits::kDetectionScanPackets;
     double previousDifference = 0.0;
 
     bool Refine(std::uint8_t pictureType)
@@ -60,6 +52,18 @@ struct PacketScanner::ScanRun {
     }
 };
 
+std::int64_t StreamTiming::SkipWithinPicture(std::int64_t packets) const
+{
+    return std::min<std::int64_t>(packets, packetsPerPicture / 4);
+}
+
+double StreamTiming::Seconds(std::int64_t ticks)
+{
+    if (!referenceTicks)
+        referenceTicks = ticks;
+    return static_cast<double>(*referenceTicks + TicksSince(*referenceTicks, ticks)) / kPtsTicksPerSecond;
+}
+
 void PacketScanner::ResetForDetection()
 {
     timing = StreamTiming{};
@@ -67,9 +71,12 @@ void PacketScanner::ResetForDetection()
     search = MetadataSearch{};
 }
 
-std::uint8_t PacketScanner::BufferAt(std::size_t index) const
+void PacketScanner::FreePacketBuffer()
 {
-    return index < packetBuffer.size() ? packetBuffer[index] : 0xFF;
+    packetBuffer.clear();
+    packetBuffer.shrink_to_fit();
+    search.recordingPayload.clear();
+    search.recordingPayload.shrink_to_fit();
 }
 
 void PacketScanner::RestoreBlockSize()
@@ -97,23 +104,26 @@ void PacketScanner::SkipPackets(std::int64_t count)
 std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* refiner)
 {
     RestoreBlockSize();
-    search.metadataOffset = 0;
+    search.recordingPayload.clear();
     ScanRun run;
     run.wanted = wantedType;
     run.refiner = refiner;
     run.detecting = !session_.formatRecognised;
 
     while (!session_.reader.AtEnd() && !run.stop) {
+        // Detection reads the clip's start only: a stream with no picture of the wanted type
+        // there is taken for one without it.
+        if (run.detecting && --run.blocksLeft < 0)
+            break;
         if (!ReadBlock()) {
             session_.formatRecognised = false;
             session_.scanFailed = true;
             session_.refusal = ClipRefusal::NoSyncByte;
             return run.result;
         }
-        search.metadataSeiSeen = false;
         const TransportPacket packet(packetBuffer);
         if (packet.IsAudioPesStart()) {
-            SkipPackets(kSkipAfterAudioStart);
+            SkipPackets(timing.SkipWithinPicture(kSkipAfterAudioStart));
             continue;
         }
         if (!packet.IsVideoPesStart())
@@ -121,11 +131,11 @@ std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* 
         ++timing.pesStartCount;
         switch (packet.Timestamps()) {
         case TimestampFlags::PtsOnly:
-            run.t = packet.PtsSeconds();
+            run.t = timing.Seconds(packet.PtsTicks());
             ScanPtsOnly(run);
             break;
         case TimestampFlags::PtsAndDts:
-            run.t = packet.PtsSeconds();
+            run.t = timing.Seconds(packet.PtsTicks());
             ScanPtsAndDts(run);
             if (!run.anyStartCode) {
                 session_.scanFailed = true;
@@ -145,7 +155,7 @@ void PacketScanner::ScanPtsOnly(ScanRun& run)
 {
     run.pRun = 0;
     if (!run.detecting) {
-        SkipPackets(kSkipAfterPtsOnlySeeking);
+        SkipPackets(timing.SkipWithinPicture(kSkipAfterPtsOnlySeeking));
         timing.previousPictureTime = run.t;
         return;
     }
@@ -155,7 +165,7 @@ void PacketScanner::ScanPtsOnly(ScanRun& run)
         run.stop = true;
         return;
     }
-    SkipPackets(kSkipAfterPtsOnlyDetecting);
+    SkipPackets(timing.SkipWithinPicture(kSkipAfterPtsOnlyDetecting));
     timing.previousPictureTime = run.t;
 }
 
@@ -167,7 +177,6 @@ void PacketScanner::ScanPtsAndDts(ScanRun& run)
     if (!delimiter)
         return;
     session_.scanFailed = false;
-    search.parseIndex = static_cast<std::uint32_t>(delimiter->codeIndex + 1);
     run.result = delimiter->code;
     HandlePicture(run, delimiter->code);
 }
@@ -178,7 +187,7 @@ void PacketScanner::HandlePicture(ScanRun& run, std::uint8_t code)
     case kBPicture:
         timing.clipStartTime = std::min(timing.clipStartTime, run.t);
         run.pRun = 0;
-        SkipPackets(kSkipAfterBPicture);
+        SkipPackets(timing.SkipWithinPicture(kSkipAfterBPicture));
         break;
     case kPPicture:
         HandlePPicture(run);
@@ -203,7 +212,7 @@ void PacketScanner::HandlePPicture(ScanRun& run)
         timing.clipStartTime = std::min(timing.clipStartTime, run.t);
 
     if (run.wanted == kIPicture) {
-        SkipPackets(timing.FieldCoded() ? kSkipAfterPFieldCoded : kSkipAfterPFrameCoded);
+        SkipPackets(timing.SkipWithinPicture(timing.FieldCoded() ? kSkipAfterPFieldCoded : kSkipAfterPFrameCoded));
         return;
     }
     if (run.detecting) {
@@ -242,117 +251,105 @@ void PacketScanner::HandleIPicture(ScanRun& run)
 
 void PacketScanner::SearchMetadata(std::int32_t foundAtBit)
 {
-    search.startCodeState = static_cast<std::int32_t>(Matcher::Reset);
-    for (int attempt = 0; attempt < limits::kMetadataSearchAttempts; ++attempt) {
-        search.metadataOffset = FindMetadataSei();
-        if (search.metadataOffset != 0) {
-            search.metadataFoundAt |= foundAtBit;
-            return;
+    if (ReadRecordingData())
+        search.metadataFoundAt |= foundAtBit;
+}
+
+bool PacketScanner::ReadRecordingData()
+{
+    search.recordingPayload.clear();
+    const TransportPacket packet(packetBuffer);
+    const std::size_t payloadEnd = kBlock - kNextHeaderBytes;
+    std::vector<std::uint8_t> elementaryStream(packetBuffer.begin() + static_cast<std::ptrdiff_t>(std::min(packet.PesPayloadStart(), payloadEnd)),
+                                               packetBuffer.begin() + static_cast<std::ptrdiff_t>(payloadEnd));
+    bool complete = false;
+    while (true) {
+        RecordingSeiSearch found = FindRecordingSei(elementaryStream, complete);
+        if (found.outcome == RecordingSeiSearch::Outcome::NeedMore) {
+            complete = !AppendNextVideoPayload(elementaryStream);
+            continue;
         }
-        if (search.metadataSeiSeen || NextVideoContinuation() == 0)
-            return;
+        const std::vector<std::uint8_t>& payload = found.payload;
+        if (found.outcome == RecordingSeiSearch::Outcome::Absent || payload.size() <= recording_sei::kEntryCountOffset ||
+            payload[recording_sei::kEntryCountOffset] < recording_sei::kFewestEntries)
+            return false;
+        search.recordingPayload = std::move(found.payload);
+        return true;
     }
 }
 
-bool PacketScanner::MetadataUuidAt(std::size_t sizeIndex) const
+// The payload of the next packet of the picture's elementary stream; false when the picture's
+// stream ends (the next picture begins, the clip ends, the bound is reached). The next picture's
+// PES start is left to be read again.
+bool PacketScanner::AppendNextVideoPayload(std::vector<std::uint8_t>& elementaryStream)
 {
-    const std::size_t last = sizeIndex + recording_sei::kEntryCountOffset;
-    if (last >= packetBuffer.size())
+    if (elementaryStream.size() >= kMaxElementaryStreamBytes)
         return false;
-    return packetBuffer[sizeIndex + recording_sei::kUuidFirst] == 0x17 && packetBuffer[sizeIndex + recording_sei::kUuidSixth] == 0x4D &&
-           packetBuffer[sizeIndex + recording_sei::kUuidFifteenth] == 0x9A;
-}
-
-std::uint32_t PacketScanner::FindMetadataSei()
-{
-    search.metadataSeiSeen = false;
-    auto state = static_cast<Matcher>(search.startCodeState);
-    for (std::size_t i = search.parseIndex; i + kNextHeaderBytes < packetBuffer.size(); ++i) {
-        const std::uint8_t b = packetBuffer[i];
-        switch (state) {
-        case Matcher::Reset:
-            state = b == 0x00 ? Matcher::Zero1 : Matcher::Reset;
-            break;
-        case Matcher::Zero1:
-            state = b == 0x00 ? Matcher::Zero2 : Matcher::Reset;
-            break;
-        case Matcher::Zero2:
-            state = b == 0x00 ? Matcher::Zero3 : Matcher::Reset;
-            break;
-        case Matcher::Zero3:
-            state = b == 0x01 ? Matcher::StartCode : (b == 0x00 ? Matcher::Zero3 : Matcher::Reset);
-            break;
-        case Matcher::StartCode:
-            state = b == 0x06 ? Matcher::SeiNal : Matcher::Reset;
-            break;
-        case Matcher::SeiNal:
-            state = b == 0x05 ? Matcher::UserDataPayload : Matcher::Reset;
-            break;
-        case Matcher::UserDataPayload: {
-            state = Matcher::Reset;
-            // Emulation-prevention bytes make the payload longer than its size says: the margin
-            // behind it must be in the buffer too, not only the bytes the size counts.
-            const std::size_t wantedEnd = i + b + kContinuationMargin;
-            if (wantedEnd > packetBuffer.size())
-                AppendContinuation(wantedEnd - packetBuffer.size());
-            if (!MetadataUuidAt(i))
-                break;
-            search.startCodeState = static_cast<std::int32_t>(state);
-            search.metadataSeiSeen = true;
-            return packetBuffer[i + recording_sei::kEntryCountOffset] >= 2 ? static_cast<std::uint32_t>(i) : 0;
-        }
-        }
-    }
-    search.startCodeState = static_cast<std::int32_t>(state);
-    return 0;
-}
-
-std::uint32_t PacketScanner::NextVideoContinuation()
-{
-    search.parseIndex = 0;
-    RestoreBlockSize();
-    while (!session_.reader.AtEnd()) {
-        if (!ReadBlock()) {
-            session_.formatRecognised = false;
-            break;
-        }
-        if (TransportPacket(packetBuffer).IsVideoContinuation()) {
-            search.parseIndex = 4;
-            break;
-        }
-    }
-    return search.parseIndex;
-}
-
-std::size_t PacketScanner::AppendContinuation(std::size_t bytesNeeded)
-{
-    if (session_.reader.Position() + static_cast<std::int64_t>(kBlock) > session_.reader.Size() ||
-        packetBuffer.size() >= limits::kMaxPacketBufferBytes)
-        return 0;
-    bytesNeeded = std::min(bytesNeeded, limits::kMaxContinuationBytes);
     std::array<std::uint8_t, kBlock> block{};
-    std::size_t appended = 0;
-    for (int blocks = 0; blocks < limits::kContinuationBlocks && !session_.reader.AtEnd() && appended < bytesNeeded;
-         ++blocks) {
+    for (int blocks = 0; blocks < limits::kContinuationBlocks && !session_.reader.AtEnd(); ++blocks) {
         session_.reader.Read(block.data(), block.size());
         const TransportPacket packet(block);
         if (!packet.HasSync())
-            break;
+            return false;
+        if (packet.IsVideoPesStart()) {
+            SkipPackets(-1);
+            return false;
+        }
         if (!packet.IsVideoContinuation())
             continue;
-        // The continued payload starts right behind the 4-byte transport header. A block is taken
-        // whole (within the buffer's limit): a part left behind would be skipped by the next
-        // append, and the buffer must end with the next packet's header, which that append drops.
-        const std::size_t kept = packetBuffer.size() - kNextHeaderBytes;
-        const std::size_t chunk =
-            std::min({kBlock - 4, limits::kMaxContinuationBytes - appended, limits::kMaxPacketBufferBytes - kept});
-        packetBuffer.resize(kept);
-        packetBuffer.insert(packetBuffer.end(), block.begin() + 4, block.begin() + 4 + static_cast<std::ptrdiff_t>(chunk));
-        appended += chunk;
-        if (packetBuffer.size() >= limits::kMaxPacketBufferBytes)
-            break;
+        const std::size_t start = std::min(packet.PayloadStart(), kBlock - kNextHeaderBytes);
+        elementaryStream.insert(elementaryStream.end(), block.begin() + static_cast<std::ptrdiff_t>(start),
+                                block.begin() + static_cast<std::ptrdiff_t>(kBlock - kNextHeaderBytes));
+        return true;
     }
-    return appended;
+    return false;
+}
+
+std::optional<PictureStart> PacketScanner::NextPicture()
+{
+    RestoreBlockSize();
+    while (!session_.reader.AtEnd()) {
+        if (!ReadBlock())
+            return std::nullopt;
+        const TransportPacket packet(packetBuffer);
+        if (!packet.IsVideoPesStart() || packet.Timestamps() == TimestampFlags::None)
+            continue;
+        PictureStart picture;
+        picture.blockIndex = BlockIndexOfLastRead();
+        picture.presentationTime = timing.Seconds(packet.PtsTicks());
+        picture.decodingTime = timing.Seconds(packet.DtsTicks());
+        bool anyStartCode = false;
+        if (const auto delimiter = packet.FindPictureDelimiterFrom(packet.PesPayloadStart(), anyStartCode))
+            picture.code = delimiter->code;
+        return picture;
+    }
+    return std::nullopt;
+}
+
+std::optional<PictureStart> PacketScanner::LastPictureBefore(std::int64_t blockIndex,
+                                                             const std::function<bool(const PictureStart&)>& accepts)
+{
+    for (std::int64_t reach = 2 * std::max<std::int64_t>(1, timing.packetsPerPicture);; reach *= 2) {
+        const std::int64_t from = std::max<std::int64_t>(0, blockIndex - reach);
+        session_.reader.Seek(kFirstBlockOffset + from * static_cast<std::int64_t>(kBlock));
+        std::optional<PictureStart> found;
+        while (const auto start = NextPicture()) {
+            if (start->blockIndex >= blockIndex)
+                break;
+            if (accepts(*start))
+                found = start;
+            SkipPackets(timing.SkipWithinPicture(kSkipAfterBPicture));
+        }
+        if (found || from == 0)
+            return found;
+    }
+}
+
+bool PacketScanner::ReturnToPicture(std::int64_t blockIndex)
+{
+    RestoreBlockSize();
+    session_.reader.Seek(kFirstBlockOffset + blockIndex * static_cast<std::int64_t>(kBlock));
+    return ReadBlock() && TransportPacket(packetBuffer).IsVideoPesStart();
 }
 
 }  // namespace lumetrak

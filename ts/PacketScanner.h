@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/ClipSession.h"
@@ -15,19 +17,12 @@ public:
     virtual bool RefineSeek(std::uint8_t pictureType, double pictureTime, double& previousDifference) = 0;
 };
 
-// The recording-data SEI, counted from its payload-size byte: the camera's UUID, whose 1st, 6th
-// and 15th bytes are checked, then the count of tag entries.
-namespace recording_sei {
-inline constexpr std::size_t kUuidFirst = 1;
-inline constexpr std::size_t kUuidSixth = 6;
-inline constexpr std::size_t kUuidFifteenth = 15;
-inline constexpr std::size_t kEntryCountOffset = 21;
-}  // namespace recording_sei
-
 // What the scans learn of the stream during detection and keep across refreshes.
 struct StreamTiming {
     static constexpr std::int32_t kFieldCoded = 0x01;  // bit of streamFlags
 
+    // The first timestamp read: every later one is counted from it, across a wrap of the counter.
+    std::optional<std::int64_t> referenceTicks;
     double clipStartTime = 0.0;  // seconds, time of frame 0
     double previousPictureTime = 0.0;  // timestamp of the last video PES start visited
     double pictureInterval = 2.0;  // smallest gap seen between picture timestamps
@@ -36,6 +31,12 @@ struct StreamTiming {
     std::int32_t streamFlags = 0;
 
     bool FieldCoded() const { return (streamFlags & kFieldCoded) != 0; }
+    // A skip of the scans, in packets, made no longer than a part of the clip's smallest pictures:
+    // at camcorder bitrates (hundreds of packets a picture) the skip itself, at low bitrates a
+    // quarter of a picture, and none before the pictures have been measured.
+    std::int64_t SkipWithinPicture(std::int64_t packets) const;
+    // Seconds of a timestamp in ticks, unwrapped from the first one read.
+    double Seconds(std::int64_t ticks);
 };
 
 // The last I and P pictures met.
@@ -45,19 +46,19 @@ struct PictureMarks {
     double iPictureTime = 0.0;
     double pPictureTime = 0.0;
     std::uint8_t lastPictureType = 0;
+    std::int64_t reachedPacketIndex = 0;  // the picture the last seek stopped at
 };
 
-// The search for the recording-data SEI in the packet buffer.
+// The search for the recording-data SEI at the picture a scan stopped at.
 struct MetadataSearch {
     // Bits of metadataFoundAt: the kinds of picture recording data was found at.
     static constexpr std::int32_t kAtIPictures = 0x01;
     static constexpr std::int32_t kAtPPictures = 0x02;
     static constexpr std::int32_t kAtIAndPPictures = kAtIPictures | kAtPPictures;
 
-    std::uint32_t parseIndex = 0;
-    std::uint32_t metadataOffset = 0;  // index of the SEI payload-size byte; 0 = none
-    std::int32_t startCodeState = 0;
-    bool metadataSeiSeen = false;
+    // The recording-data message of that picture (payload, emulation prevention removed); empty
+    // when it carries none.
+    std::vector<std::uint8_t> recordingPayload;
     std::int32_t metadataFoundAt = 0;
 
     bool FoundAtP() const { return (metadataFoundAt & kAtPPictures) != 0; }
@@ -65,9 +66,17 @@ struct MetadataSearch {
     bool FoundAtIAndP() const { return metadataFoundAt == kAtIAndPPictures; }
 };
 
+// A picture's PES start as a walk over the stream meets it.
+struct PictureStart {
+    std::int64_t blockIndex = 0;
+    double presentationTime = 0.0;  // seconds, unwrapped
+    double decodingTime = 0.0;
+    std::uint8_t code = 0;  // picture type of its delimiter, 0 when none was found
+};
+
 // Reads a camcorder transport stream block by block: picture timestamps, access-unit delimiters,
 // and the recording-data SEI of the picture it stops at. One buffer of one block is reused for
-// every read; it grows only while an SEI payload is continued from following packets.
+// every read; the start of a picture's elementary stream is gathered apart, up to a bound.
 class PacketScanner {
 public:
     explicit PacketScanner(ClipSession& session) : session_(session) {}
@@ -77,12 +86,22 @@ public:
     // at each candidate picture. Returns the code of the last delimiter handled, 0 if none.
     std::uint8_t ScanToPicture(std::uint8_t wantedType, SeekRefiner* refiner = nullptr);
     void SkipPackets(std::int64_t count);
-    std::uint32_t FindMetadataSei();
-    std::uint32_t NextVideoContinuation();
-    std::size_t AppendContinuation(std::size_t bytesNeeded);
+    // Reads forward to the next video picture that carries a timestamp, without skips; nothing
+    // at the end of the clip or where the sync byte is lost.
+    std::optional<PictureStart> NextPicture();
+    // Reads the recording data of the picture whose PES start the buffer holds, from the
+    // following video packets as far as needed; the cursor ends behind the packets read. True
+    // when the picture carries recording data.
+    bool ReadRecordingData();
+    // The last picture decoded before the block that the test accepts, looked for in stretches
+    // reaching back twice as far each time; nothing when the clip has none before it.
+    std::optional<PictureStart> LastPictureBefore(std::int64_t blockIndex,
+                                                  const std::function<bool(const PictureStart&)>& accepts);
+    // Positions on the block of the given index and reads it; false when it is no video PES start.
+    bool ReturnToPicture(std::int64_t blockIndex);
 
     void ResetForDetection();
-    void FreePacketBuffer() { packetBuffer.clear(); packetBuffer.shrink_to_fit(); }
+    void FreePacketBuffer();
     std::int64_t BlockIndexOfLastRead() const;
 
     std::vector<std::uint8_t> packetBuffer;
@@ -101,8 +120,7 @@ private:
     void HandlePPicture(ScanRun& run);
     void HandleIPicture(ScanRun& run);
     void SearchMetadata(std::int32_t foundAtBit);
-    bool MetadataUuidAt(std::size_t sizeIndex) const;
-    std::uint8_t BufferAt(std::size_t index) const;
+    bool AppendNextVideoPayload(std::vector<std::uint8_t>& elementaryStream);
     void RestoreBlockSize();
 
     ClipSession& session_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "core/Limits.h"
 #include "ts/TransportPacket.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr int kPicturesMeasured = 48;
 // The picture displayed last is among the last pictures written: B pictures are reordered by
 // a few places at most.
-constexpr int kLastPicturesCompared = 16;
+constexpr std::size_t kLastPicturesCompared = 16;
 
 // The presentation timestamp of the video picture whose PES starts in the block at offset.
 std::optional<std::int64_t> PictureTicksAt(ClipSession& session, std::int64_t offset)
@@ -57,21 +58,26 @@ std::int64_t SmallestTickGap(const std::vector<std::int64_t>& ticks)
     return smallestGap;
 }
 
-std::optional<std::int64_t> LastPictureTicks(ClipSession& session)
+std::optional<std::int64_t> LatestTicks(const std::vector<std::int64_t>& ticks, std::int64_t referenceTicks)
+{
+    std::optional<std::int64_t> latest;
+    for (const std::int64_t pts : ticks)
+        latest = std::max(latest.value_or(std::numeric_limits<std::int64_t>::min()), referenceTicks + TicksSince(referenceTicks, pts));
+    return latest;
+}
+
+std::optional<std::int64_t> LastPictureTicks(ClipSession& session, std::int64_t referenceTicks)
 {
     const std::int64_t resumeAt = session.reader.Position();
-    std::optional<std::int64_t> latest;
-    int pictures = 0;
+    std::vector<std::int64_t> ticks;
     std::int64_t offset = kFirstBlockOffset + std::max<std::int64_t>(0, session.reader.Size() - kPacketBytes) / kPacketBytes * kPacketBytes;
-    for (std::int64_t read = 0; offset >= kFirstBlockOffset && read < limits::kTimestampScanPackets && pictures < kLastPicturesCompared;
+    for (std::int64_t read = 0; offset >= kFirstBlockOffset && read < limits::kTimestampScanPackets && ticks.size() < kLastPicturesCompared;
          ++read, offset -= kPacketBytes) {
-        if (const auto pts = PictureTicksAt(session, offset)) {
-            ++pictures;
-            latest = std::max(latest.value_or(*pts), *pts);
-        }
+        if (const auto pts = PictureTicksAt(session, offset))
+            ticks.push_back(*pts);
     }
     session.reader.Seek(resumeAt);
-    return latest;
+    return LatestTicks(ticks, referenceTicks);
 }
 
 }  // namespace lumetrak

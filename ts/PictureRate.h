@@ -19,8 +19,11 @@ std::vector<std::int64_t> FirstPictureTicks(ClipSession& session);
 // The smallest gap between neighbouring timestamps, in ticks; 0 when no two differ.
 std::int64_t SmallestTickGap(const std::vector<std::int64_t>& ticks);
 
-// The latest presentation timestamp among the last video pictures of the file; nothing when
-// none is found there.
-std::optional<std::int64_t> LastPictureTicks(ClipSession& session);
+// The latest presentation timestamp among the last video pictures of the file, counted on from
+// the reference across a wrap of the counter; nothing when none is found there.
+std::optional<std::int64_t> LastPictureTicks(ClipSession& session, std::int64_t referenceTicks);
+
+// The latest of the timestamps, counted on from the reference across a wrap of the counter.
+std::optional<std::int64_t> LatestTicks(const std::vector<std::int64_t>& ticks, std::int64_t referenceTicks);
 
 }  // namespace lumetrak

@@ -9,13 +9,13 @@
 
 namespace lumetrak {
 
-// From the entry at p, the distance to the next entry: the first of the bytes p+5 .. p+11 that
-// holds the expected tag (or the tag after it); 5 when none does. Keeps the walk on the entries
-// where a camera wrote filler or an emulation-prevention byte between them.
-std::size_t TagStep(std::span<const std::uint8_t> block, std::size_t p, int expectedTag);
+// Walks the entries of a recording-data message (its payload from the UUID on, emulation
+// prevention removed), 5 bytes each, and fills the record: date and time, camera packs,
+// shutter, aperture, exposure shift, focal length, GPS, maker and model. The picture interval
+// tells a 50/60p clip, whose shutter code some makers count in halves.
+void DecodeRecordingEntries(std::span<const std::uint8_t> payload, double pictureInterval, RecordingData& record);
 
-// Walks the recording-data SEI the scanner stopped at and fills the record: date and time,
-// camera packs, shutter, aperture, exposure shift, focal length, GPS, maker and model.
-void DecodeRecordingMetadata(PacketScanner& scanner, RecordingData& record);
+// The recording data of the picture the scanner stopped at; nothing when it carries none.
+void DecodeRecordingMetadata(const PacketScanner& scanner, RecordingData& record);
 
 }  // namespace lumetrak

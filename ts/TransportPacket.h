@@ -16,6 +16,16 @@ inline constexpr std::int64_t kPacketBytes = static_cast<std::int64_t>(limits::k
 inline constexpr std::size_t kNextHeaderBytes = 4;
 inline constexpr std::int64_t kFirstBlockOffset = 4;
 inline constexpr double kPtsTicksPerSecond = 90000.0;
+// Presentation timestamps count 33 bits and then start again from 0.
+inline constexpr std::int64_t kPtsWrap = std::int64_t{1} << 33;
+
+// Ticks from a reference timestamp to pts, across a wrap of the counter: within 2^32 ticks
+// (13 hours) either way, which no clip's pictures are apart.
+inline std::int64_t TicksSince(std::int64_t reference, std::int64_t pts)
+{
+    const std::int64_t ahead = (pts - reference) & (kPtsWrap - 1);
+    return ahead >= kPtsWrap / 2 ? ahead - kPtsWrap : ahead;
+}
 
 inline constexpr std::uint16_t kVideoPid = 0x1011;
 inline constexpr std::uint16_t kAudioPid = 0x1100;
@@ -51,20 +61,34 @@ public:
 
     TimestampFlags Timestamps() const;
     // Presentation timestamp in 90 kHz ticks.
-    std::int64_t PtsTicks() const;
-    double PtsSeconds() const { return static_cast<double>(PtsTicks()) / kPtsTicksPerSecond; }
+    std::int64_t PtsTicks() const { return TimestampAt(13 + AdaptationLength()); }
+    // Decoding timestamp: the presentation timestamp when the PES carries none of its own.
+    std::int64_t DtsTicks() const
+    {
+        return Timestamps() == TimestampFlags::PtsAndDts ? TimestampAt(18 + AdaptationLength()) : PtsTicks();
+    }
 
     // Where the elementary stream starts in a PES that carries PTS and DTS.
     std::size_t PayloadStartWithDts() const { return 23 + AdaptationLength(); }
+    // Where the elementary stream starts in a PES start packet, as its header length says.
+    std::size_t PesPayloadStart() const { return 4 + AdaptationLength() + 9 + At(12 + AdaptationLength()); }
+    // Where the payload of any packet starts, behind its adaptation field.
+    std::size_t PayloadStart() const { return 4 + AdaptationLength(); }
 
     // The access-unit delimiter of a PES that carries PTS and DTS: the start codes 00 00 00 01
     // from the elementary stream's start up to the next packet's header, other NAL units passed
     // over. Sets sawStartCode at any start code met.
-    std::optional<PictureDelimiter> FindPictureDelimiter(bool& sawStartCode) const;
+    std::optional<PictureDelimiter> FindPictureDelimiter(bool& sawStartCode) const
+    {
+        return FindPictureDelimiterFrom(PayloadStartWithDts(), sawStartCode);
+    }
+    std::optional<PictureDelimiter> FindPictureDelimiterFrom(std::size_t start, bool& sawStartCode) const;
 
     std::uint8_t At(std::size_t index) const { return index < block_.size() ? block_[index] : 0xFF; }
 
 private:
+    std::int64_t TimestampAt(std::size_t index) const;
+
     std::span<const std::uint8_t> block_;
 };
 
@@ -80,10 +104,10 @@ inline TimestampFlags TransportPacket::Timestamps() const
     }
 }
 
-inline std::optional<PictureDelimiter> TransportPacket::FindPictureDelimiter(bool& sawStartCode) const
+inline std::optional<PictureDelimiter> TransportPacket::FindPictureDelimiterFrom(std::size_t start, bool& sawStartCode) const
 {
     const std::size_t end = block_.size() > kNextHeaderBytes ? block_.size() - kNextHeaderBytes : 0;
-    for (std::size_t i = PayloadStartWithDts(); i < end; ++i) {
+    for (std::size_t i = start; i < end; ++i) {
         if (At(i) != 0 || At(i + 1) != 0 || At(i + 2) != 0 || At(i + 3) != 1)
             continue;
         sawStartCode = true;
@@ -94,12 +118,11 @@ inline std::optional<PictureDelimiter> TransportPacket::FindPictureDelimiter(boo
     return std::nullopt;
 }
 
-inline std::int64_t TransportPacket::PtsTicks() const
+inline std::int64_t TransportPacket::TimestampAt(std::size_t index) const
 {
-    const std::size_t a = AdaptationLength();
-    const std::int64_t high = (At(13 + a) >> 1) & 0x07;
-    const std::int64_t middle = ((At(14 + a) << 8) | At(15 + a)) >> 1;
-    const std::int64_t low = ((At(16 + a) << 8) | At(17 + a)) >> 1;
+    const std::int64_t high = (At(index) >> 1) & 0x07;
+    const std::int64_t middle = ((At(index + 1) << 8) | At(index + 2)) >> 1;
+    const std::int64_t low = ((At(index + 3) << 8) | At(index + 4)) >> 1;
     return (high << 30) | (middle << 15) | low;
 }
 

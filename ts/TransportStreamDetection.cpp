@@ -9,7 +9,6 @@ namespace lumetrak {
 
 namespace {
 
-constexpr std::int64_t kPacketsBetweenIAndPSearch = 100;
 constexpr std::uint32_t kFallbackPacketsPerPicture = 100;
 // The third scan stops at the third P picture in a row.
 constexpr std::int64_t kPicturesInThirdScan = 3;
@@ -45,6 +44,20 @@ void EstimateFieldCoded(PacketScanner& scanner)
     timing.packetsPerPicture = AtLeastOne((scanner.marks.pPacketIndex - firstP) / kPicturesInThirdScan);
 }
 
+// A stream of I pictures only, or too short to hold a P picture: its frames are sought among its
+// I pictures. With one picture there is no interval to measure; the clip's frame rate stands in.
+void EstimateIntraOnly(ClipSession& session, PacketScanner& scanner, std::int64_t firstIPacket)
+{
+    StreamTiming& timing = scanner.timing;
+    const std::int64_t span = scanner.marks.iPacketIndex - firstIPacket;
+    if (span <= 0) {
+        timing.pictureInterval = 0.0;
+        timing.packetsPerPicture = AtLeastOne(session.reader.Size() / kPacketBytes);
+        return;
+    }
+    timing.packetsPerPicture = AtLeastOne(span / std::max<std::int64_t>(1, timing.pesStartCount - 1));
+}
+
 }  // namespace
 
 bool DetectTransportStream(ClipSession& session, PacketScanner& scanner)
@@ -53,10 +66,18 @@ bool DetectTransportStream(ClipSession& session, PacketScanner& scanner)
         Refuse(session, ClipRefusal::NoIPicture);
         return false;
     }
-    scanner.SkipPackets(kPacketsBetweenIAndPSearch);
+    const std::int64_t firstIPacket = scanner.marks.iPacketIndex;
     if (scanner.ScanToPicture(kPPicture) != kPPicture) {
-        Refuse(session, ClipRefusal::NoPPicture);
-        return false;
+        const bool intraWithRecordingData =
+            scanner.search.metadataFoundAt == MetadataSearch::kAtIPictures && session.refusal == ClipRefusal::None;
+        if (!intraWithRecordingData) {
+            Refuse(session, ClipRefusal::NoPPicture);
+            return false;
+        }
+        EstimateIntraOnly(session, scanner, firstIPacket);
+        session.scanFailed = false;
+        session.formatRecognised = true;
+        return true;
     }
     StreamTiming& timing = scanner.timing;
     if (PFollowsAsField(scanner.marks)) {

@@ -32,10 +32,17 @@ bool ShowsFieldPairs(const std::vector<std::int64_t>& firstTicks, std::int64_t p
 
 }  // namespace
 
+// The picture interval the seeks reckon in is the smallest gap between the first pictures'
+// timestamps: detection alone may only have met pictures some places apart.
 bool TransportStreamReader::Detect()
 {
     scanner_.ResetForDetection();
-    return DetectTransportStream(session_, scanner_);
+    if (!DetectTransportStream(session_, scanner_))
+        return false;
+    firstTicks_ = FirstPictureTicks(session_);
+    if (const std::int64_t gap = SmallestTickGap(firstTicks_); gap > 0)
+        scanner_.timing.pictureInterval = static_cast<double>(gap) / kPtsTicksPerSecond;
+    return true;
 }
 
 bool TransportStreamReader::SeekToFrame(std::int32_t frame, double clipFrameRate)
@@ -53,16 +60,9 @@ bool TransportStreamReader::MeasureBitrate(double clipFrameRate, std::wstring& b
     return MeasureGopBitrate(session_.reader, scanner_, lastGop_, clipFrameRate, bitrateText);
 }
 
-double TransportStreamReader::ReachedPictureTime() const
-{
-    const PictureMarks& marks = scanner_.marks;
-    const double t = marks.lastPictureType == kIPicture ? marks.iPictureTime : marks.pPictureTime;
-    return t - scanner_.timing.clipStartTime;
-}
-
 TransportStreamReader::Clock TransportStreamReader::ReadClock(std::optional<double> hostFrameRate)
 {
-    const std::vector<std::int64_t> firstTicks = FirstPictureTicks(session_);
+    const std::vector<std::int64_t>& firstTicks = firstTicks_;
     const std::int64_t pictureTicks = SmallestTickGap(firstTicks);
     double frameRate = kDefaultFrameRate;
     if (hostFrameRate) {
@@ -71,14 +71,20 @@ TransportStreamReader::Clock TransportStreamReader::ReadClock(std::optional<doub
         const double picturesPerSecond = kPtsTicksPerSecond / static_cast<double>(pictureTicks);
         frameRate = ShowsFieldPairs(firstTicks, pictureTicks) ? picturesPerSecond / 2.0 : picturesPerSecond;
     }
-    return Clock{frameRate, LastFrame(frameRate, pictureTicks)};
+    return Clock{frameRate, LastFrame(frameRate, pictureTicks, firstTicks)};
 }
 
 // As a host knows it from the clip's length (up to the end of its last picture); nothing when
-// the end cannot be told.
-std::optional<std::int32_t> TransportStreamReader::LastFrame(double clipFrameRate, std::int64_t pictureTicks)
+// the end cannot be told. Damaged timestamps that run backwards leave the clip as long as its
+// first pictures.
+std::optional<std::int32_t> TransportStreamReader::LastFrame(double clipFrameRate, std::int64_t pictureTicks,
+                                                             const std::vector<std::int64_t>& firstTicks)
 {
-    const std::optional<std::int64_t> lastPictureTicks = LastPictureTicks(session_);
+    const std::int64_t reference = scanner_.timing.referenceTicks.value_or(0);
+    const std::optional<std::int64_t> lastTicks = LastPictureTicks(session_, reference);
+    const std::optional<std::int64_t> firstLatest = LatestTicks(firstTicks, reference);
+    const std::optional<std::int64_t> lastPictureTicks =
+        lastTicks && firstLatest ? std::max(*lastTicks, *firstLatest) : (lastTicks ? lastTicks : firstLatest);
     if (!lastPictureTicks || !(clipFrameRate > 0.0))
         return std::nullopt;
     const double lastPictureTime = static_cast<double>(*lastPictureTicks) / kPtsTicksPerSecond;
@@ -86,7 +92,7 @@ std::optional<std::int32_t> TransportStreamReader::LastFrame(double clipFrameRat
         pictureTicks > 0 ? static_cast<double>(pictureTicks) / kPtsTicksPerSecond : 1.0 / clipFrameRate;
     const double length = lastPictureTime - scanner_.timing.clipStartTime + lastPictureLasts;
     if (!(length > 0.0))
-        return std::nullopt;  // timestamps that wrapped or run backwards: the end is unknown
+        return std::nullopt;
     // However slow the rate, frame 0 shows the clip's first picture.
     const double frames = std::max(1.0, std::ceil(length * clipFrameRate - kFrameNoise));
     if (!(frames <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/ClipSession.h"
 #include "core/RecordingData.h"
@@ -35,7 +36,7 @@ public:
 
     // What the stream's own timestamps tell a host that does not say it: the frame rate (two
     // fields to a frame; the host's when it gives one) and the last frame at that rate, as far
-    // as the stream's last pictures tell it. One read of the first and the last pictures.
+    // as the stream's last pictures tell it, with the first pictures read at detection.
     struct Clock {
         double frameRate;
         std::optional<std::int32_t> lastFrame;
@@ -50,16 +51,18 @@ public:
     // The time the last seek aimed at and the time of the picture it stopped at, from the
     // clip's start, and how far apart the two may be.
     double TargetTime() const { return seek_.targetTime; }
-    double ReachedPictureTime() const;
+    double ReachedPictureTime() const { return seek_.reachedTime; }
     double SeekTolerance() const { return seek_.seekTolerance; }
 
 private:
-    std::optional<std::int32_t> LastFrame(double clipFrameRate, std::int64_t pictureTicks);
+    std::optional<std::int32_t> LastFrame(double clipFrameRate, std::int64_t pictureTicks,
+                                         const std::vector<std::int64_t>& firstTicks);
 
     ClipSession& session_;
     PacketScanner scanner_;
     FrameSeek seek_;
     BitrateMeasurement lastGop_;
+    std::vector<std::int64_t> firstTicks_;  // the first pictures' timestamps, read at detection
 };
 
 }  // namespace lumetrak
