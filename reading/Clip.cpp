@@ -19,6 +19,13 @@ constexpr std::uint32_t kXavcBrand = 0x58415643;  // "XAVC"
 // A file too short for its first four bytes has no magic any reader knows.
 constexpr std::uint32_t kMissingWord = 0xFFFFFFFF;
 
+DisplayLines ComposedLines(const RecordingData& record, ClipKind kind)
+{
+    DisplayLines lines;
+    ComposeDisplay(record, kind, lines);
+    return lines;
+}
+
 }  // namespace
 
 // The readers of one clip and what they keep from one refresh to the next.
@@ -41,6 +48,7 @@ struct Clip::Readers {
     bool SeekToFrame(std::int32_t frame);
     void DecodeRecordingMetadata();
     void MeasureBitrate();
+    void ScanXavcFrames(const std::function<void(const ScannedLines&)>& onPicture);
     void EndRefresh();
     bool ShowsOneSet() const { return kind && ShowsOneSetOfLines(*kind); }
 
@@ -202,6 +210,18 @@ void Clip::Readers::MeasureBitrate()
         stream.MeasureBitrate(frameRate, record.bitrateText);
 }
 
+void Clip::Readers::ScanXavcFrames(const std::function<void(const ScannedLines&)>& onPicture)
+{
+    for (std::int32_t frame = 0; frame <= lastFrame.value_or(-1); ++frame) {
+        if (!xavc.PositionFrame(frame))
+            continue;
+        RecordingData frameRecord = record;  // the model read with the clip's tables
+        frameRecord.ResetForFrame();
+        xavc.DecodeFrameRecord(frameRecord);
+        onPicture(ScannedLines{frame / frameRate, ComposedLines(frameRecord, ClipKind::Xavc)});
+    }
+}
+
 // Closes the file and frees the packet buffer: nothing is held between refreshes.
 void Clip::Readers::EndRefresh()
 {
@@ -278,6 +298,29 @@ FrameLines Clip::LinesOfFrame(std::int32_t frame, bool withBitrate)
     readers.EndRefresh();
     result.lines = readers.shown;
     return result;
+}
+
+bool Clip::ScanRecordingData(const std::function<void(const ScannedLines&)>& onPicture, ClipRefusal& refusal)
+{
+    Readers& readers = *readers_;
+    bool read = true;
+    try {
+        if (!readers.OpenClip()) {
+            refusal = readers.session.refusal;
+            read = false;
+        } else if (readers.kind == ClipKind::TransportStream) {
+            readers.stream.ScanRecordingData([&](double time, const RecordingData& record) {
+                onPicture(ScannedLines{time, ComposedLines(record, ClipKind::TransportStream)});
+            });
+        } else if (readers.kind == ClipKind::Xavc) {
+            readers.ScanXavcFrames(onPicture);
+        }
+    } catch (...) {
+        refusal = ClipRefusal::Unreadable;
+        read = false;
+    }
+    readers.EndRefresh();
+    return read;
 }
 
 }  // namespace lumetrak

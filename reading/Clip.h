@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -35,6 +36,12 @@ struct FrameLines {
     ClipRefusal refusal = ClipRefusal::None;
 };
 
+// The lines of one picture met by a scan of the whole clip.
+struct ScannedLines {
+    double time = 0.0;  // seconds from the clip's first frame
+    DisplayLines lines;
+};
+
 // A clip as its clients (the dialog, the command-line tool) read it. Every refresh opens the
 // source, reaches the frame, decodes it and closes the source again: nothing is held open
 // between refreshes. The lines keep what the dialog's controls keep (the GPS box's text when a
@@ -59,6 +66,10 @@ public:
     DisplayLines StillLines() const;
     // The lines of a frame, with the bitrate of the GOP around it on the camera line when asked.
     FrameLines LinesOfFrame(std::int32_t frame, bool withBitrate);
+    // One pass over the whole clip, in order: the lines of every picture of a transport stream
+    // that carries recording data, of every frame of an XAVC clip; nothing for a still. False,
+    // with the refusal, when the clip could not be read again.
+    bool ScanRecordingData(const std::function<void(const ScannedLines&)>& onPicture, ClipRefusal& refusal);
 
 private:
     struct Readers;

@@ -8,6 +8,7 @@
 #include "ts/BitrateMeasurement.h"
 #include "ts/PictureRate.h"
 #include "ts/RecordingMetadata.h"
+#include "ts/RecordingScan.h"
 #include "ts/TransportPacket.h"
 #include "ts/TransportStreamDetection.h"
 
@@ -53,6 +54,16 @@ bool TransportStreamReader::SeekToFrame(std::int32_t frame, double clipFrameRate
 void TransportStreamReader::DecodeRecordingMetadata(RecordingData& record)
 {
     lumetrak::DecodeRecordingMetadata(scanner_, record);
+}
+
+void TransportStreamReader::ScanRecordingData(const std::function<void(double time, const RecordingData& record)>& onPicture)
+{
+    ScanRecordingPictures(session_, scanner_, [&](const RecordingPicture& picture) {
+        RecordingData record;
+        record.ResetForFrame();
+        DecodeRecordingEntries(picture.payload, scanner_.timing.pictureInterval, record);
+        onPicture(picture.time, record);
+    });
 }
 
 bool TransportStreamReader::MeasureBitrate(double clipFrameRate, std::wstring& bitrateText)

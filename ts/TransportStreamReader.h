@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     bool SeekToFrame(std::int32_t frame, double clipFrameRate);
     // The recording data of the picture reached.
     void DecodeRecordingMetadata(RecordingData& record);
+    // Reads the whole stream once, in order: the recording data of every picture that carries
+    // some, in display order, with its time from the clip's first frame.
+    void ScanRecordingData(const std::function<void(double time, const RecordingData& record)>& onPicture);
     // The bitrate line of the GOP around the picture reached; false, with an empty line, when
     // nothing could be measured.
     bool MeasureBitrate(double clipFrameRate, std::wstring& bitrateText);

@@ -1,0 +1,77 @@
+#include "ts/RecordingScan.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ts/TransportPacket.h"
+
+namespace lumetrak {
+
+namespace {
+
+// Pictures held back for reordering at most: far more than any encoder reorders; damaged
+// timestamps that never let them go are handed over in time order beyond this.
+constexpr std::size_t kMostHeldPictures = 64;
+
+struct HeldPicture {
+    double time;
+    std::vector<std::uint8_t> payload;
+};
+
+// Pictures waiting to be handed over in display order, the earliest last.
+class DisplayOrder {
+public:
+    explicit DisplayOrder(const std::function<void(const RecordingPicture&)>& onPicture) : onPicture_(onPicture) {}
+
+    void Hold(double time, std::vector<std::uint8_t> payload)
+    {
+        const auto place = std::upper_bound(held_.begin(), held_.end(), time,
+                                            [](double t, const HeldPicture& picture) { return t > picture.time; });
+        held_.insert(place, HeldPicture{time, std::move(payload)});
+        while (held_.size() > kMostHeldPictures)
+            HandOverEarliest();
+    }
+
+    // Every picture displayed before the time can be handed over: later pictures are displayed
+    // no earlier than they are decoded.
+    void HandOverBefore(double decodingTime)
+    {
+        while (!held_.empty() && held_.back().time < decodingTime)
+            HandOverEarliest();
+    }
+
+    void HandOverAll()
+    {
+        while (!held_.empty())
+            HandOverEarliest();
+    }
+
+private:
+    void HandOverEarliest()
+    {
+        const HeldPicture& earliest = held_.back();
+        onPicture_(RecordingPicture{earliest.time, earliest.payload});
+        held_.pop_back();
+    }
+
+    const std::function<void(const RecordingPicture&)>& onPicture_;
+    std::vector<HeldPicture> held_;
+};
+
+}  // namespace
+
+void ScanRecordingPictures(ClipSession& session, PacketScanner& scanner,
+                           const std::function<void(const RecordingPicture&)>& onPicture)
+{
+    DisplayOrder order(onPicture);
+    const double clipStart = scanner.timing.clipStartTime;
+    session.reader.Seek(kFirstBlockOffset);
+    while (const auto picture = scanner.NextPicture()) {
+        order.HandOverBefore(picture->decodingTime - clipStart);
+        if (scanner.ReadRecordingData())
+            order.Hold(picture->presentationTime - clipStart, std::move(scanner.search.recordingPayload));
+    }
+    order.HandOverAll();
+}
+
+}  // namespace lumetrak
