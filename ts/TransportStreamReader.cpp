@@ -73,37 +73,57 @@ bool TransportStreamReader::MeasureBitrate(double clipFrameRate, std::wstring& b
 
 TransportStreamReader::Clock TransportStreamReader::ReadClock(std::optional<double> hostFrameRate)
 {
-    const std::vector<std::int64_t>& firstTicks = firstTicks_;
-    const std::int64_t pictureTicks = SmallestTickGap(firstTicks);
+    const std::int64_t pictureTicks = SmallestTickGap(firstTicks_);
     double frameRate = kDefaultFrameRate;
     if (hostFrameRate) {
         frameRate = *hostFrameRate;
     } else if (pictureTicks > 0) {
         const double picturesPerSecond = kPtsTicksPerSecond / static_cast<double>(pictureTicks);
-        frameRate = ShowsFieldPairs(firstTicks, pictureTicks) ? picturesPerSecond / 2.0 : picturesPerSecond;
+        frameRate = ShowsFieldPairs(firstTicks_, pictureTicks) ? picturesPerSecond / 2.0 : picturesPerSecond;
     }
-    return Clock{frameRate, LastFrame(frameRate, pictureTicks, firstTicks)};
+    if (!(frameRate > 0.0))
+        return Clock{frameRate, std::nullopt};
+    const std::optional<double> length = ClipLength(pictureTicks > 0 ? static_cast<double>(pictureTicks) / kPtsTicksPerSecond
+                                                                     : 1.0 / frameRate);
+    if (!length)
+        return Clock{frameRate, std::nullopt};
+    EstimatePacketsPerPicture(*length);
+    return Clock{frameRate, LastFrame(*length, frameRate)};
 }
 
-// As a host knows it from the clip's length (up to the end of its last picture); nothing when
-// the end cannot be told. Damaged timestamps that run backwards leave the clip as long as its
-// first pictures.
-std::optional<std::int32_t> TransportStreamReader::LastFrame(double clipFrameRate, std::int64_t pictureTicks,
-                                                             const std::vector<std::int64_t>& firstTicks)
+// Seconds from the clip's start to the end of its last picture; nothing when the end cannot be
+// told. Damaged timestamps that run backwards leave the clip as long as its first pictures.
+std::optional<double> TransportStreamReader::ClipLength(double lastPictureLasts)
 {
     const std::int64_t reference = scanner_.timing.referenceTicks.value_or(0);
     const std::optional<std::int64_t> lastTicks = LastPictureTicks(session_, reference);
-    const std::optional<std::int64_t> firstLatest = LatestTicks(firstTicks, reference);
+    const std::optional<std::int64_t> firstLatest = LatestTicks(firstTicks_, reference);
     const std::optional<std::int64_t> lastPictureTicks =
         lastTicks && firstLatest ? std::max(*lastTicks, *firstLatest) : (lastTicks ? lastTicks : firstLatest);
-    if (!lastPictureTicks || !(clipFrameRate > 0.0))
+    if (!lastPictureTicks)
         return std::nullopt;
     const double lastPictureTime = static_cast<double>(*lastPictureTicks) / kPtsTicksPerSecond;
-    const double lastPictureLasts =
-        pictureTicks > 0 ? static_cast<double>(pictureTicks) / kPtsTicksPerSecond : 1.0 / clipFrameRate;
     const double length = lastPictureTime - scanner_.timing.clipStartTime + lastPictureLasts;
     if (!(length > 0.0))
         return std::nullopt;
+    return length;
+}
+
+// The seek's first estimate: the clip's packets spread over its pictures. Detection's, from the
+// first I picture to the P picture after it, counts an I picture's size for every picture.
+void TransportStreamReader::EstimatePacketsPerPicture(double length)
+{
+    const double interval = scanner_.timing.pictureInterval;
+    if (!(interval > 0.0))
+        return;
+    const double pictures = std::max(1.0, length / interval);
+    const double packets = static_cast<double>(session_.reader.Size() / kPacketBytes) / pictures;
+    scanner_.timing.packetsPerPicture = static_cast<std::uint32_t>(std::clamp(packets, 1.0, 4.0e9));
+}
+
+// As a host knows it from the clip's length (up to the end of its last picture).
+std::optional<std::int32_t> TransportStreamReader::LastFrame(double length, double clipFrameRate)
+{
     // However slow the rate, frame 0 shows the clip's first picture.
     const double frames = std::max(1.0, std::ceil(length * clipFrameRate - kFrameNoise));
     if (!(frames <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))

@@ -59,8 +59,9 @@ public:
     double SeekTolerance() const { return seek_.seekTolerance; }
 
 private:
-    std::optional<std::int32_t> LastFrame(double clipFrameRate, std::int64_t pictureTicks,
-                                         const std::vector<std::int64_t>& firstTicks);
+    std::optional<double> ClipLength(double lastPictureLasts);
+    void EstimatePacketsPerPicture(double length);
+    static std::optional<std::int32_t> LastFrame(double length, double clipFrameRate);
 
     ClipSession& session_;
     PacketScanner scanner_;
