@@ -1,14 +1,18 @@
 // Figures for the reader's hot paths, through the reading interface the dialog uses: what one
 // slider release costs (reopen, seek, decode, compose) and what the first opening of a clip costs
-// (detection, frame rate, last frame), on a clip of camcorder size.
+// (detection, frame rate, last frame), on a clip file of camcorder size read through the buffered
+// source, with the reads and bytes that reach the file.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <variant>
-#include <vector>
 
+#include "core/BufferedClipSource.h"
 #include "core/ClipSource.h"
+#include "fixtures/CountingSource.h"
+#include "fixtures/ScratchFolder.h"
 #include "fixtures/TransportStreamBuilder.h"
 #include "reading/Clip.h"
 
@@ -16,37 +20,18 @@ namespace {
 
 constexpr int kFrames = 1500;
 
-// The clip's bytes in memory, counting what the readers ask of them.
-class CountingSource final : public lumetrak::ClipSource {
-public:
-    explicit CountingSource(const std::vector<std::uint8_t>& bytes) : memory_(bytes) {}
-    bool Open() override { return memory_.Open(); }
-    void Close() override { memory_.Close(); }
-    bool IsOpen() const override { return memory_.IsOpen(); }
-    std::int64_t Size() const override { return memory_.Size(); }
-    std::size_t ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) override
-    {
-        const std::size_t got = memory_.ReadAt(offset, destination, count);
-        bytesRead += got;
-        return got;
-    }
-
-    std::uint64_t bytesRead = 0;
-
-private:
-    lumetrak::MemoryClipSource memory_;
-};
-
 std::unique_ptr<lumetrak::Clip> OpenClip(lumetrak::ClipSource& source)
 {
     auto opened = lumetrak::Clip::Open(source, lumetrak::HostFacts{});
     return std::move(std::get<std::unique_ptr<lumetrak::Clip>>(opened));
 }
 
-// One minute at 24 Mbit/s, 190 MB, kept in memory so that the figures leave the disk out.
-const std::vector<std::uint8_t>& CamcorderClipBytes()
+// One minute at 24 Mbit/s, 190 MB, written once to a scratch folder removed at exit; the page
+// cache keeps it warm, so the figures are the system calls' and the readers', not the disk's.
+const std::filesystem::path& CamcorderClipPath()
 {
-    static const std::vector<std::uint8_t> bytes = [] {
+    static const lumetrak::fixtures::ScratchFolder folder;
+    static const std::filesystem::path path = [] {
         lumetrak::fixtures::CamcorderClipOptions options;
         options.frames = kFrames;
         options.packetsPerPicture = 650;
@@ -56,45 +41,66 @@ const std::vector<std::uint8_t>& CamcorderClipBytes()
             lumetrak::fixtures::AdvanceSeconds(values, displayIndex / 25);
             return lumetrak::fixtures::SonyLikeEntries(values);
         };
-        return lumetrak::fixtures::BuildTransportStream(lumetrak::fixtures::CamcorderClip(options));
+        const std::filesystem::path clip = folder / "camcorder.m2ts";
+        const lumetrak::fixtures::ClipDescription description = lumetrak::fixtures::CamcorderClip(options);
+        lumetrak::fixtures::WriteFile(clip, lumetrak::fixtures::BuildTransportStream(description));
+        return clip;
     }();
-    return bytes;
+    return path;
+}
+
+// The clip file as the command-line tool reads it, counted beneath the blocks.
+struct BufferedClipFile {
+    BufferedClipFile() : file(CamcorderClipPath()), counted(file), buffered(counted) {}
+
+    lumetrak::FileClipSource file;
+    lumetrak::fixtures::CountingSource counted;
+    lumetrak::BufferedClipSource buffered;
+};
+
+// Reads and bytes that reached the file, per iteration, since the counts were last reset.
+void CountFileReads(benchmark::State& state, const lumetrak::fixtures::CountingSource& counted)
+{
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["file reads"] = static_cast<double>(counted.reads) / iterations;
+    state.counters["bytes read"] = benchmark::Counter(static_cast<double>(counted.bytesRead) / iterations,
+                                                      benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 
 // Recognising the clip and learning its frame rate and last frame, as the dialog's first opening.
 void ClipOpening(benchmark::State& state)
 {
-    CountingSource source(CamcorderClipBytes());
+    BufferedClipFile source;
     for (auto _ : state)
-        benchmark::DoNotOptimize(OpenClip(source));
-    state.counters["MB read per opening"] =
-        benchmark::Counter(static_cast<double>(source.bytesRead) / 1e6 / static_cast<double>(state.iterations()));
+        benchmark::DoNotOptimize(OpenClip(source.buffered));
+    CountFileReads(state, source.counted);
 }
 BENCHMARK(ClipOpening);
 
 void SliderRefreshAtRandomFrames(benchmark::State& state)
 {
-    CountingSource source(CamcorderClipBytes());
-    const std::unique_ptr<lumetrak::Clip> clip = OpenClip(source);
+    BufferedClipFile source;
+    const std::unique_ptr<lumetrak::Clip> clip = OpenClip(source.buffered);
     std::mt19937 random(7);
     std::uniform_int_distribution<std::int32_t> frames(0, kFrames - 1);
-    const std::uint64_t before = source.bytesRead;
+    source.counted.ResetCounts();
     for (auto _ : state)
         benchmark::DoNotOptimize(clip->LinesOfFrame(frames(random), false));
-    state.counters["MB read per refresh"] = benchmark::Counter(
-        static_cast<double>(source.bytesRead - before) / 1e6 / static_cast<double>(state.iterations()));
+    CountFileReads(state, source.counted);
 }
 BENCHMARK(SliderRefreshAtRandomFrames);
 
 void SliderRefreshStepByStep(benchmark::State& state)
 {
-    CountingSource source(CamcorderClipBytes());
-    const std::unique_ptr<lumetrak::Clip> clip = OpenClip(source);
+    BufferedClipFile source;
+    const std::unique_ptr<lumetrak::Clip> clip = OpenClip(source.buffered);
     std::int32_t frame = 0;
+    source.counted.ResetCounts();
     for (auto _ : state) {
         benchmark::DoNotOptimize(clip->LinesOfFrame(frame, false));
         frame = (frame + 1) % kFrames;
     }
+    CountFileReads(state, source.counted);
 }
 BENCHMARK(SliderRefreshStepByStep);
 

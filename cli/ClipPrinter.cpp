@@ -59,7 +59,7 @@ std::string PathProblem(const std::filesystem::path& file)
 }  // namespace
 
 ClipPrinter::ClipPrinter(const Options& options, std::FILE* out, std::FILE* errors)
-    : options_(options), out_(out), errors_(errors), source_(PathFromUtf8(options.file))
+    : options_(options), out_(out), errors_(errors), file_(PathFromUtf8(options.file))
 {
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "core/BufferedClipSource.h"
+#include "core/ClipSource.h"
 #include "present/DisplayLines.h"
 #include "reading/Clip.h"
 
@@ -31,7 +33,8 @@ private:
     const Options& options_;
     std::FILE* out_;
     std::FILE* errors_;
-    FileClipSource source_;
+    FileClipSource file_;
+    BufferedClipSource source_{file_};
     std::unique_ptr<Clip> clip_;
     bool firstBlock_ = true;
 };

@@ -2,52 +2,120 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
+#include <limits>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace lumetrak {
+
+namespace {
+
+// The file access the clip file needs: open read-only, length of a regular file, a read at an
+// offset. POSIX has positional reads; the Windows C runtime seeks and reads, which costs one more
+// call per read, a call per block behind the buffered source.
+#ifdef _WIN32
+
+int OpenReadOnly(const std::filesystem::path& path)
+{
+    return _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+void CloseFile(int descriptor) { _close(descriptor); }
+
+std::optional<std::int64_t> RegularFileLength(int descriptor)
+{
+    struct _stati64 status {};
+    if (_fstati64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)
+        return std::nullopt;
+    return status.st_size;
+}
+
+// _read counts in a signed int.
+constexpr std::size_t kLargestRead = std::numeric_limits<int>::max();
+
+std::int64_t ReadSomeAt(int descriptor, std::int64_t offset, std::uint8_t* destination, std::size_t count)
+{
+    if (_lseeki64(descriptor, offset, SEEK_SET) != offset)
+        return -1;
+    return _read(descriptor, destination, static_cast<unsigned>(std::min(count, kLargestRead)));
+}
+
+#else
+
+int OpenReadOnly(const std::filesystem::path& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+void CloseFile(int descriptor) { close(descriptor); }
+
+std::optional<std::int64_t> RegularFileLength(int descriptor)
+{
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return status.st_size;
+}
+
+// pread counts in a signed size_t.
+constexpr std::size_t kLargestRead = std::numeric_limits<ssize_t>::max();
+
+std::int64_t ReadSomeAt(int descriptor, std::int64_t offset, std::uint8_t* destination, std::size_t count)
+{
+    return pread(descriptor, destination, std::min(count, kLargestRead), static_cast<off_t>(offset));
+}
+
+#endif
+
+}  // namespace
 
 FileClipSource::FileClipSource(std::filesystem::path path) : path_(std::move(path)) {}
 
 bool FileClipSource::Open()
 {
     Close();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path_, error))
+    descriptor_ = OpenReadOnly(path_);
+    if (descriptor_ < 0)
         return false;
-    const auto size = std::filesystem::file_size(path_, error);
-    if (error)
+    const std::optional<std::int64_t> size = RegularFileLength(descriptor_);
+    if (!size) {
+        Close();
         return false;
-    file_.open(path_, std::ios::binary | std::ios::in);
-    if (!file_.is_open())
-        return false;
-    size_ = static_cast<std::int64_t>(size);
+    }
+    size_ = *size;
     return true;
 }
 
 void FileClipSource::Close()
 {
-    if (file_.is_open())
-        file_.close();
-    file_.clear();
+    if (descriptor_ >= 0)
+        CloseFile(descriptor_);
+    descriptor_ = -1;
     size_ = 0;
 }
 
-bool FileClipSource::IsOpen() const { return file_.is_open(); }
+bool FileClipSource::IsOpen() const { return descriptor_ >= 0; }
 
 std::int64_t FileClipSource::Size() const { return size_; }
 
+// The system may move less than asked in one read (a count over its limit): the read goes on until
+// the bytes asked for are there, the file ends or the system fails.
 std::size_t FileClipSource::ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count)
 {
-    if (!file_.is_open() || offset < 0 || offset >= size_ || count == 0)
-        return 0;
-    const auto available = static_cast<std::uint64_t>(size_ - offset);
-    const auto wanted = static_cast<std::streamsize>(std::min<std::uint64_t>(count, available));
-    file_.clear();
-    file_.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
-    file_.read(reinterpret_cast<char*>(destination), wanted);
-    const auto got = file_.gcount();
-    file_.clear();
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    const std::size_t wanted = IsOpen() ? BytesHeld(size_, offset, count) : 0;
+    std::size_t got = 0;
+    while (got < wanted) {
+        const auto at = offset + static_cast<std::int64_t>(got);
+        const std::int64_t read = ReadSomeAt(descriptor_, at, destination + got, wanted - got);
+        if (read <= 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    return got;
 }
 
 MemoryClipSource::MemoryClipSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
@@ -66,11 +134,9 @@ std::int64_t MemoryClipSource::Size() const { return static_cast<std::int64_t>(b
 
 std::size_t MemoryClipSource::ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count)
 {
-    if (!open_ || offset < 0 || offset >= Size() || count == 0)
-        return 0;
-    const auto start = static_cast<std::size_t>(offset);
-    const auto got = std::min(count, bytes_.size() - start);
-    std::memcpy(destination, bytes_.data() + start, got);
+    const std::size_t got = open_ ? BytesHeld(Size(), offset, count) : 0;
+    if (got > 0)
+        std::memcpy(destination, bytes_.data() + offset, got);
     return got;
 }
 

@@ -1,12 +1,20 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace lumetrak {
+
+// How many of count bytes from offset a source of size bytes holds: none from outside it.
+inline std::size_t BytesHeld(std::int64_t size, std::int64_t offset, std::size_t count)
+{
+    if (offset < 0 || offset >= size)
+        return 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(count, static_cast<std::uint64_t>(size - offset)));
+}
 
 // Where a clip's bytes come from. The reader opens the source at every refresh and closes it
 // afterwards; the client decides what the bytes are (a file, memory in tests).
@@ -22,10 +30,15 @@ public:
     virtual std::size_t ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) = 0;
 };
 
-// A clip file, opened read-only; it is never written.
+// A clip file, opened read-only; it is never written. Each read names its offset and goes to the
+// system as it is: put a BufferedClipSource in front for the readers' many small reads.
 class FileClipSource final : public ClipSource {
 public:
     explicit FileClipSource(std::filesystem::path path);
+    ~FileClipSource() override { Close(); }
+    FileClipSource(const FileClipSource&) = delete;
+    FileClipSource& operator=(const FileClipSource&) = delete;
+
     bool Open() override;
     void Close() override;
     bool IsOpen() const override;
@@ -34,7 +47,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    std::ifstream file_;
+    int descriptor_ = -1;
     std::int64_t size_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "dialog/DialogResources.h"
 #include "dialog/KeyboardHook.h"
 #include "dialog/Win32FileSource.h"
+#include "core/BufferedClipSource.h"
 #include "present/DisplayLines.h"
 #include "present/Labels.h"
 #include "present/Timecode.h"
@@ -244,7 +245,8 @@ void CVideoFilterDialog::OpenClip()
     facts.frameSize = lumetrak::HostFrameSize{clip.frameWidth, clip.frameHeight};
     facts.hasVideo = clip.hasVideo;
     clipFile = std::make_unique<Win32FileSource>(clipFileName);
-    auto opened = lumetrak::Clip::Open(*clipFile, facts);
+    clipBytes = std::make_unique<lumetrak::BufferedClipSource>(*clipFile);
+    auto opened = lumetrak::Clip::Open(*clipBytes, facts);
     auto* recognised = std::get_if<std::unique_ptr<lumetrak::Clip>>(&opened);
     if (recognised == nullptr) {
         ClearDisplay();

@@ -11,6 +11,7 @@
 #include <string>
 
 namespace lumetrak {
+class BufferedClipSource;
 class Clip;
 struct DisplayLines;
 }  // namespace lumetrak
@@ -105,10 +106,12 @@ private:
     ClipFacts clip;
     ParameterCopy parameter;
 
-    // The clip session: the file the list names, and the clip read from it (none when the file
-    // could not be read). The file is open only during an action.
+    // The clip session: the file the list names, its bytes through a few cached blocks, and the
+    // clip read from them (none when the file could not be read). The file is open only during
+    // an action.
     std::wstring clipFileName;
     std::unique_ptr<Win32FileSource> clipFile;
+    std::unique_ptr<lumetrak::BufferedClipSource> clipBytes;
     std::unique_ptr<lumetrak::Clip> clipReading;
     bool withBitrate = false;
 };

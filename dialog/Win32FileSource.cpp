@@ -36,9 +36,10 @@ void Win32FileSource::Close()
 
 std::size_t Win32FileSource::ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count)
 {
-    if (!IsOpen() || offset < 0 || offset >= size_ || count == 0)
+    const std::size_t held = IsOpen() ? lumetrak::BytesHeld(size_, offset, count) : 0;
+    if (held == 0)
         return 0;
-    const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>({count, static_cast<std::uint64_t>(size_ - offset), kLargestRead}));
+    const auto wanted = static_cast<DWORD>(std::min(held, kLargestRead));
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);

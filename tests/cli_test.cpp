@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fixtures/ExifBuilder.h"
+#include "fixtures/ScratchFolder.h"
 #include "fixtures/TransportStreamBuilder.h"
 #include "fixtures/XavcBuilder.h"
 
@@ -24,34 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::CamcorderClip;
 using fixtures::CamcorderClipOptions;
+using fixtures::ScratchFolder;
 using fixtures::SonyLikeValues;
 
 const fs::path kSamples = LUMETRAK_SAMPLES_DIR;
-
-// A folder of the test's own under the system's temporary folder, removed with all it holds.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        static int made = 0;
-        path_ = fs::temp_directory_path() /
-                ("lumetrak_cli_test_" + std::to_string(getpid()) + "_" + std::to_string(made++));
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const fs::path& Path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
 
 std::string ReadText(const fs::path& path)
 {

@@ -1,0 +1,67 @@
+#include "core/BufferedClipSource.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lumetrak {
+
+bool BufferedClipSource::Open()
+{
+    DropBlocks();
+    return file_.Open();
+}
+
+void BufferedClipSource::Close()
+{
+    DropBlocks();
+    file_.Close();
+}
+
+std::size_t BufferedClipSource::ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count)
+{
+    const std::size_t wanted = IsOpen() ? BytesHeld(Size(), offset, count) : 0;
+    std::size_t copied = 0;
+    while (copied < wanted) {
+        const std::int64_t at = offset + static_cast<std::int64_t>(copied);
+        const std::int64_t start = at - at % static_cast<std::int64_t>(kBlockSize);
+        const Block* block = BlockAt(start);
+        const auto index = static_cast<std::size_t>(at - start);
+        if (block == nullptr || index >= block->held)
+            break;
+        const std::size_t length = std::min(wanted - copied, block->held - index);
+        std::memcpy(destination + copied, block->bytes.data() + index, length);
+        copied += length;
+    }
+    return copied;
+}
+
+const BufferedClipSource::Block* BufferedClipSource::BlockAt(std::int64_t start)
+{
+    ++uses_;
+    const auto held =
+        std::find_if(blocks_.begin(), blocks_.end(), [start](const Block& block) { return block.start == start; });
+    if (held != blocks_.end()) {
+        held->lastUse = uses_;
+        return &*held;
+    }
+    // Empty blocks were last used at 0 and are taken first.
+    Block& block = *std::min_element(blocks_.begin(), blocks_.end(),
+                                     [](const Block& a, const Block& b) { return a.lastUse < b.lastUse; });
+    block.bytes.resize(kBlockSize);
+    block.held = file_.ReadAt(start, block.bytes.data(), BytesHeld(Size(), start, kBlockSize));
+    if (block.held == 0) {
+        block.Forget();
+        return nullptr;
+    }
+    block.start = start;
+    block.lastUse = uses_;
+    return &block;
+}
+
+void BufferedClipSource::DropBlocks()
+{
+    for (Block& block : blocks_)
+        block.Forget();
+}
+
+}  // namespace lumetrak

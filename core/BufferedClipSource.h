@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/ClipSource.h"
+
+namespace lumetrak {
+
+// A clip file read through a few aligned blocks held in memory, the least recently used one
+// refilled. The readers ask for 192-byte packets and small boxes, stepping on and back by a few
+// packets: one read of the file per block serves them all. Reads return exactly what the file
+// returns. The blocks are dropped at every opening and closing, since the file may change
+// between refreshes.
+class BufferedClipSource final : public ClipSource {
+public:
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+    static constexpr std::size_t kBlockCount = 4;
+
+    // The file must outlive this source; it is opened, read and closed through it only.
+    explicit BufferedClipSource(ClipSource& file) : file_(file) {}
+
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() const override { return file_.IsOpen(); }
+    std::int64_t Size() const override { return file_.Size(); }
+    std::size_t ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) override;
+
+private:
+    struct Block {
+        std::int64_t start = -1;  // file offset of the first byte; -1 while the block holds nothing
+        std::size_t held = 0;  // bytes the file gave, fewer than a block at its end
+        std::uint64_t lastUse = 0;
+        std::vector<std::uint8_t> bytes;  // a block's worth once first read; kept when forgotten
+
+        void Forget()
+        {
+            start = -1;
+            held = 0;
+            lastUse = 0;
+        }
+    };
+
+    // The block that starts at this offset, read from the file unless held; none when the file
+    // gave no byte there.
+    const Block* BlockAt(std::int64_t start);
+    void DropBlocks();
+
+    ClipSource& file_;
+    std::array<Block, kBlockCount> blocks_;
+    std::uint64_t uses_ = 0;
+};
+
+}  // namespace lumetrak
