@@ -61,7 +61,10 @@ std::string ShownName(const std::string& name)
     const std::wstring wide = FromUtf8(name);
     if (!HasControlCharacters(wide))
         return name;
-    return "\"" + Shown(wide) + "\"";
+    std::string quoted(1, '"');
+    quoted += Shown(wide);
+    quoted += '"';
+    return quoted;
 }
 
 std::string TextBlock(const ShownFrame& shown)
