@@ -34,7 +34,7 @@ void Command::Say(const std::string& name, const std::string& message)
 
 void Command::Write(const std::string& text)
 {
-    progress_.Wipe();
+    progress_.BeforeOutput();
     std::fwrite(text.data(), 1, text.size(), out_);
 }
 

@@ -177,6 +177,13 @@ bool Store(std::optional<Value> parsed, auto&& assign)
     return true;
 }
 
+// --from or --to.
+template <std::optional<ClipTime> TimeRange::*End>
+bool SetTimeRangeEnd(Options& options, std::string_view value)
+{
+    return Store(ParseClipTime(value), [&](ClipTime time) { TimeRangeOf(options).*End = time; });
+}
+
 // Text is the default: a form other than the one asked for was asked for before.
 bool SetForm(Options& options, OutputForm form)
 {
@@ -208,15 +215,9 @@ const OptionRule kRules[] = {
          return Store(ParseClipTime(v), [&](ClipTime time) { o.frames = FrameAtTime{time}; });
      },
      "--time needs a time on the clip's timeline, such as 83.5, 00:01:23.5 or 00:01:23;12"},
-    {"--from", "", true, Selector::TimeRange,
-     [](Options& o, std::string_view v) {
-         return Store(ParseClipTime(v), [&](ClipTime time) { TimeRangeOf(o).from = time; });
-     },
+    {"--from", "", true, Selector::TimeRange, SetTimeRangeEnd<&TimeRange::from>,
      "--from needs a time on the clip's timeline, such as 83.5, 00:01:23.5 or 00:01:23;12"},
-    {"--to", "", true, Selector::TimeRange,
-     [](Options& o, std::string_view v) {
-         return Store(ParseClipTime(v), [&](ClipTime time) { TimeRangeOf(o).to = time; });
-     },
+    {"--to", "", true, Selector::TimeRange, SetTimeRangeEnd<&TimeRange::to>,
      "--to needs a time on the clip's timeline, such as 83.5, 00:01:23.5 or 00:01:23;12"},
     {"--every", "", true, Selector::TimeRange,
      [](Options& o, std::string_view v) {

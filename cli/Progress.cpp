@@ -13,7 +13,7 @@ namespace lumetrak::cli {
 
 namespace {
 
-// What takes about a second: opening this many files, or refreshing this many frames.
+// Work that may take a second or more: opening this many files, or refreshing this many frames.
 constexpr std::size_t kManyFiles = 50;
 constexpr std::int64_t kManyFrames = 2000;
 // The line is redrawn at most this often.
@@ -32,7 +32,10 @@ bool IsTerminal(std::FILE* stream)
 #endif
 }
 
-Progress::Progress(std::FILE* out, std::FILE* errors) : out_(out), errors_(errors), onTerminal_(IsTerminal(errors)) {}
+Progress::Progress(std::FILE* out, std::FILE* errors)
+    : out_(out), errors_(errors), onTerminal_(IsTerminal(errors)), outOnTerminal_(IsTerminal(out))
+{
+}
 
 Progress::~Progress() { Wipe(); }
 
@@ -80,6 +83,12 @@ void Progress::Draw(bool now)
     std::fflush(errors_);
     drawnLength_ = std::max(drawnLength_, length);
     drawnAt_ = time;
+}
+
+void Progress::BeforeOutput()
+{
+    if (outOnTerminal_)
+        Wipe();
 }
 
 void Progress::Wipe()

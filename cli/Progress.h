@@ -23,8 +23,10 @@ public:
     // are known.
     void StartFrames(std::optional<std::int64_t> expectedCount, std::optional<std::int64_t> lastFrame);
     void AtFrame(std::int32_t frame);
-    // Wipes the line, before anything else is written to the terminal.
+    // Wipes the line, before anything else is written to the terminal: a message, or output
+    // when standard output is the terminal too.
     void Wipe();
+    void BeforeOutput();
 
 private:
     void Draw(bool now);
@@ -32,6 +34,7 @@ private:
     std::FILE* out_;
     std::FILE* errors_;
     bool onTerminal_;
+    bool outOnTerminal_;
     bool manyFiles_ = false;
     bool manyFrames_ = false;
     std::string files_;
