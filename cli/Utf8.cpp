@@ -119,17 +119,25 @@ std::string ToUtf8(std::wstring_view text)
     return out;
 }
 
+std::wstring FromUtf8(std::string_view text)
+{
+    std::wstring out;
+    ForEachUtf8CodePoint(text, [&](char32_t c) {
+        // UTF-16 where wchar_t has 16 bits (Windows): code points beyond the first plane as pairs.
+        if (sizeof(wchar_t) == 2 && c >= 0x10000) {
+            out.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<wchar_t>(c));
+        }
+    });
+    return out;
+}
+
 std::string JsonString(std::wstring_view text)
 {
     std::string out = "\"";
     ForEachCodePoint(text, [&](char32_t c) { AppendJsonCodePoint(out, c); });
-    return out + "\"";
-}
-
-std::string JsonStringFromUtf8(std::string_view text)
-{
-    std::string out = "\"";
-    ForEachUtf8CodePoint(text, [&](char32_t c) { AppendJsonCodePoint(out, c); });
     return out + "\"";
 }
 

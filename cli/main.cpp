@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/ClipPrinter.h"
+#include "cli/Command.h"
 #include "cli/CommandLine.h"
 
 #ifdef _WIN32
@@ -30,8 +30,7 @@ int RunLumetrak(const std::vector<std::string>& arguments)
         std::printf("lumetrak %s\n", LUMETRAK_VERSION);
         return 0;
     }
-    ClipPrinter printer(parsed.options, stdout, stderr);
-    return printer.Run();
+    return Command(parsed.options, stdout, stderr).Run();
 }
 
 }  // namespace

@@ -17,9 +17,11 @@ enum class ClipRefusal {
     CannotOpen,
     NoVideo,
     Empty,
+    TooShort,  // 1 to 3 bytes: not even the first four bytes every kind is told by
     NoSyncByte,  // a block that should begin a transport packet does not
     NoIPicture,
     NoPPicture,  // an I picture without recording data and no P picture after it
+    NoVideoPackets,  // transport packets to the end of the file, none of them on the video PID
     NotXavc,  // "XAVC" brand but not the box layout of an XAVC clip
     Mp4WithoutRecordingData,  // an MP4 file with neither XAVC tables nor an Exif block
     JpegWithoutExif,  // a JPEG file without an Exif block that holds a recording date

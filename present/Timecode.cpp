@@ -20,13 +20,23 @@ constexpr double kLongestSeconds = 1e12;
 // No camera comes near this rate; beyond it the frames field would not fit.
 constexpr double kFastestFrameRate = 1e6;
 
+bool IsUsableRate(double frameRate)
+{
+    return frameRate > 0.0 && frameRate <= kFastestFrameRate;
+}
+
+// Negative and unknown times count as the start of the clip, the longest as kLongestSeconds.
+double TimeShown(double seconds)
+{
+    return seconds > 0.0 ? std::min(seconds, kLongestSeconds) : 0.0;
+}
+
 // Seconds are split off first and the frames counted within the second, so a fractional rate
 // such as 29.97 never carries a frame into the seconds field.
 std::int64_t FramesIntoSecond(double fraction, double frameRate)
 {
-    if (!(frameRate > 0.0 && frameRate <= kFastestFrameRate)) {
+    if (!IsUsableRate(frameRate))
         return 0;
-    }
     const double frames = std::floor(fraction * frameRate + kNoise);
     const double lastFrame = std::ceil(frameRate) - 1.0;
     return static_cast<std::int64_t>(std::clamp(frames, 0.0, lastFrame));
@@ -36,13 +46,26 @@ std::int64_t FramesIntoSecond(double fraction, double frameRate)
 
 std::wstring FormatTimecode(double seconds, double clipFrameRate)
 {
-    // Negative and unknown times show as the start of the clip.
-    const double time = seconds > 0.0 ? std::min(seconds, kLongestSeconds) : 0.0;
+    const double time = TimeShown(seconds);
     const auto wholeSeconds = static_cast<std::int64_t>(std::floor(time + kNoise));
     const std::int64_t frames = FramesIntoSecond(time - static_cast<double>(wholeSeconds), clipFrameRate);
 
     return DecimalText(wholeSeconds / 3600, 2) + L":" + DecimalText(wholeSeconds / 60 % 60, 2) + L":"
         + DecimalText(wholeSeconds % 60, 2) + L";" + DecimalText(frames, 2);
+}
+
+std::int64_t FrameShownAt(double seconds, double clipFrameRate)
+{
+    if (!IsUsableRate(clipFrameRate))
+        return 0;
+    return static_cast<std::int64_t>(std::floor(TimeShown(seconds) * clipFrameRate + kNoise));
+}
+
+std::int64_t FirstFrameFrom(double seconds, double clipFrameRate)
+{
+    if (!IsUsableRate(clipFrameRate))
+        return 0;
+    return static_cast<std::int64_t>(std::ceil(TimeShown(seconds) * clipFrameRate - kNoise));
 }
 
 }  // namespace lumetrak

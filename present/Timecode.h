@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace lumetrak {
@@ -7,5 +8,11 @@ namespace lumetrak {
 // hh:mm:ss;ff at the clip's frame rate, for the clip length and the offset field. Hours grow to
 // three digits and more; every other field stays below its unit.
 std::wstring FormatTimecode(double seconds, double clipFrameRate);
+
+// Times on the clip's timeline as frames, the way FormatTimecode counts them. The frame shown at
+// a time is the last that starts at or before it; the first frame from a time is the first that
+// starts at or after it (for a whole second, the frame FormatTimecode gives ";00").
+std::int64_t FrameShownAt(double seconds, double clipFrameRate);
+std::int64_t FirstFrameFrom(double seconds, double clipFrameRate);
 
 }  // namespace lumetrak

@@ -1,9 +1,12 @@
 #include "reading/Clip.h"
 
+#include <array>
+
 #include "exif/ExifReader.h"
 #include "mp4/ExifLocators.h"
 #include "mp4/XavcReader.h"
 #include "present/DisplayComposer.h"
+#include "ts/TransportPacket.h"
 #include "ts/TransportStreamReader.h"
 
 namespace lumetrak {
@@ -12,12 +15,12 @@ namespace {
 
 constexpr std::uint32_t kJpegApp0 = 0xFFD8FFE0;
 constexpr std::uint32_t kJpegApp1 = 0xFFD8FFE1;
+// Start of image and the first segment's marker: FF D8 FF, then the marker's code.
+constexpr std::uint32_t kJpegStart = 0xFFD8FF;
 constexpr std::uint32_t kFtypBox28 = 0x0000001C;
 constexpr std::uint32_t kFtypBox24 = 0x00000018;
 constexpr std::uint32_t kFtyp = 0x66747970;  // "ftyp"
 constexpr std::uint32_t kXavcBrand = 0x58415643;  // "XAVC"
-// A file too short for its first four bytes has no magic any reader knows.
-constexpr std::uint32_t kMissingWord = 0xFFFFFFFF;
 
 DisplayLines ComposedLines(const RecordingData& record, ClipKind kind)
 {
@@ -39,6 +42,8 @@ struct Clip::Readers {
     bool OpenClip();
     bool Reopen();
     bool DetectFormat();
+    ClipRefusal RefusalBeforeReading(std::optional<std::uint32_t> magic);
+    bool HoldsPacketsWithoutVideo();
     bool DispatchByMagic(std::uint32_t magic);
     bool ReadExifInMp4(const std::optional<ExifBlockStart>& block);
     bool StartsWithFileTypeBox();
@@ -99,24 +104,58 @@ bool Clip::Readers::DetectFormat()
         return false;
     record.recYear = 0;
     record.cameraFlags = 0;
-    if (session.reader.Size() == 0) {
-        session.refusal = ClipRefusal::Empty;
-        return false;
-    }
     session.reader.Seek(0);
-    const std::uint32_t magic = session.reader.ReadU32BE().value_or(kMissingWord);
+    const std::optional<std::uint32_t> firstWord = session.reader.ReadU32BE();
+    session.refusal = RefusalBeforeReading(firstWord);
+    if (session.refusal != ClipRefusal::None)
+        return false;
+    const std::uint32_t magic = *firstWord;
     if (DispatchByMagic(magic))
         return session.formatRecognised;
+    if (HoldsPacketsWithoutVideo()) {
+        session.refusal = ClipRefusal::NoVideoPackets;
+        return false;
+    }
+    ReturnBehindMagic();
     if (stream.Detect()) {
         Recognise(ClipKind::TransportStream);
         return true;
     }
-    // Not a transport stream either: say what the file is, as far as its first bytes tell.
-    if (magic == kJpegApp0 || magic == kJpegApp1)
+    // Not a transport stream either: say what the file is, as far as its first bytes tell. Exif
+    // is looked for in a first APP0 or APP1 segment only: a JPEG with another first is without.
+    if (magic >> 8 == kJpegStart)
         session.refusal = ClipRefusal::JpegWithoutExif;
     else if (StartsWithFileTypeBox())
         session.refusal = ClipRefusal::Mp4WithoutRecordingData;
     return false;
+}
+
+// What the file's size says it cannot be, before a reader reads it.
+ClipRefusal Clip::Readers::RefusalBeforeReading(std::optional<std::uint32_t> magic)
+{
+    if (session.reader.Size() == 0)
+        return ClipRefusal::Empty;
+    if (!magic)
+        return ClipRefusal::TooShort;
+    return ClipRefusal::None;
+}
+
+// Whole transport packets up to the end of the file, none of them on the video PID: detection
+// would read them all and find no picture. Stops at the first video packet or lost sync byte.
+bool Clip::Readers::HoldsPacketsWithoutVideo()
+{
+    ByteReader& reader = session.reader;
+    std::array<std::uint8_t, limits::kPacketSize> block{};
+    bool anyPacket = false;
+    for (std::int64_t at = kFirstBlockOffset; at < reader.Size(); at += kPacketBytes) {
+        reader.Seek(at);
+        reader.Read(block.data(), block.size());
+        const TransportPacket packet(block);
+        if (!packet.HasSync() || packet.IsVideo())
+            return false;
+        anyPacket = true;
+    }
+    return anyPacket;
 }
 
 bool Clip::Readers::StartsWithFileTypeBox()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Lumetrak needs: the Linux toolchain and
-# GoogleTest, the mingw-w64 cross compiler for the Windows binaries, Wine to run them, and Xvfb
-# for the plug-in's window tests. Does nothing when all are already installed.
+# GoogleTest, nlohmann's JSON parser that reads the command's JSON lines in the tests, ffmpeg that
+# reads its subtitles back, the mingw-w64 cross compiler for the Windows binaries, Wine to run
+# them, and Xvfb for the plug-in's window tests. Does nothing when all are already installed.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,8 @@ packages=(
     libgtest-dev
     googletest
     libbenchmark-dev
+    nlohmann-json3-dev
+    ffmpeg
     g++-mingw-w64-x86-64-posix
     wine
     wine64

@@ -2,18 +2,12 @@
 // judged by what it prints on standard output and standard error and by how it exits.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "CommandRun.h"
 #include "fixtures/ExifBuilder.h"
 #include "fixtures/ScratchFolder.h"
 #include "fixtures/TransportStreamBuilder.h"
@@ -23,101 +17,12 @@ namespace lumetrak {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace command_run;
 using fixtures::CamcorderClip;
 using fixtures::CamcorderClipOptions;
-using fixtures::ScratchFolder;
 using fixtures::SonyLikeValues;
 
 const fs::path kSamples = LUMETRAK_SAMPLES_DIR;
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// One word for the shell, whatever characters it holds.
-std::string ShellWord(const std::string& word)
-{
-    std::string quoted = "'";
-    for (char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-struct ToolRun {
-    int status = -1;  // exit status; -1 when the tool did not end by exiting
-    std::string out;
-    std::string err;
-};
-
-void PrintTo(const ToolRun& run, std::ostream* os)
-{
-    *os << "status " << run.status << "\n--- stdout\n" << run.out << "--- stderr\n" << run.err;
-}
-
-// Runs lumetrak with the arguments, from the working folder when one is given.
-ToolRun RunLumetrak(const std::vector<std::string>& arguments, const fs::path& workingFolder = {})
-{
-    const ScratchFolder streams;
-    std::string command;
-    if (!workingFolder.empty())
-        command = "cd " + ShellWord(workingFolder.string()) + " && ";
-    command += ShellWord(LUMETRAK_CLI);
-    for (const std::string& argument : arguments)
-        command += " " + ShellWord(argument);
-    command += " </dev/null >" + ShellWord((streams / "out").string()) + " 2>" + ShellWord((streams / "err").string());
-    const int result = std::system(command.c_str());
-    ToolRun run;
-    run.status = result != -1 && WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    run.out = ReadText(streams / "out");
-    run.err = ReadText(streams / "err");
-    return run;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
-
-// The frames' blocks of the plain output, which a blank line separates.
-std::vector<std::vector<std::string>> Blocks(const std::string& text)
-{
-    std::vector<std::vector<std::string>> blocks(1);
-    for (const std::string& line : Lines(text)) {
-        if (line.empty())
-            blocks.emplace_back();
-        else
-            blocks.back().push_back(line);
-    }
-    return blocks;
-}
-
-std::vector<std::string> Labels(const std::vector<std::string>& block)
-{
-    std::vector<std::string> labels;
-    for (const std::string& line : block)
-        labels.push_back(line.substr(0, line.find(':') + 1));
-    return labels;
-}
-
-bool IsOneLine(const std::string& text)
-{
-    return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
-}
 
 // Frame 0 of the Sony sample, and of every built clip: the fixture's entries default to the
 // sample's first picture.
@@ -438,13 +343,32 @@ TEST_F(OnBuiltClips, aFrameFarBeyondTheEndIsRefusedByNumber)
     EXPECT_NE(run.err.find("beyond the end of the clip"), std::string::npos) << run.err;
 }
 
-TEST_F(OnBuiltClips, aRangeRunningOffTheEndShowsTheFramesBeforeItAndNamesTheFirstMissing)
+TEST_F(OnBuiltClips, aRangeRunningOffTheEndEndsAtTheLastFrameAndOneStartingBeyondItIsRefused)
 {
     const fs::path clip = WriteClip(folder / "clip.m2ts");
-    const ToolRun run = RunLumetrak({"--frames", "230:400:10", clip.string()});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(OffsetsOf(run.out), (std::vector<std::string>{"@00:00:09;05", "@00:00:09;15"}));
-    EXPECT_EQ(run.err, "lumetrak: " + clip.string() + ": frame 250 is beyond the end of the clip (its last frame is 249)\n");
+    struct Case {
+        std::string range;
+        std::vector<std::string> offsets;  // none: refused
+    };
+    const Case cases[] = {
+        {"230:400:10", {"@00:00:09;05", "@00:00:09;15"}},
+        {"245:", {"@00:00:09;20", "@00:00:09;21", "@00:00:09;22", "@00:00:09;23", "@00:00:09;24"}},
+        {"0::100", {"@00:00:00;00", "@00:00:04;00", "@00:00:08;00"}},
+        {"249:100000", {"@00:00:09;24"}},
+        {"250:", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        const ToolRun run = RunLumetrak({"--frames", c.range, clip.string()});
+        EXPECT_EQ(OffsetsOf(run.out), c.offsets);
+        if (c.offsets.empty()) {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "lumetrak: " + clip.string() + ": frame 250 is beyond the end of the clip (its last frame is 249)\n");
+        } else {
+            EXPECT_EQ(run.status, 0) << testing::PrintToString(run);
+            EXPECT_EQ(run.err, "");
+        }
+    }
 }
 
 // --- Files that are not clips --------------------------------------------------------------
@@ -488,7 +412,7 @@ TEST(TheCommandOnFilesThatAreNotClips, saysWhyOnOneLineNamingTheFile)
     };
     const Case cases[] = {
         {"a missing file", "no_such_clip.m2ts", "no such file"},
-        {"a directory", "clips", "is a directory"},
+        {"a folder without clips", "clips", "no clip or still in the folder"},
         {"an empty file", "empty.m2ts", "not a recognised clip: the file is empty"},
         {"a short text file", "notes.txt", "not a recognised clip"},
         {"a longer text file", "long_notes.txt", "not a recognised clip"},
@@ -563,8 +487,8 @@ TEST(TheCommandLine, badUsageEndsWithStatusTwoAndAHint)
         std::string message;
     };
     const Case cases[] = {
-        {{}, "no FILE given"},
-        {{"--json"}, "no FILE given"},
+        {{}, "no FILE or FOLDER given"},
+        {{"--json"}, "no FILE or FOLDER given"},
         {{"--bogus", "clip.m2ts"}, "unknown option --bogus"},
         {{"-x", "clip.m2ts"}, "unknown option -x"},
         {{"--frame", "abc", "clip.m2ts"}, "--frame needs a frame number"},
@@ -581,7 +505,27 @@ TEST(TheCommandLine, badUsageEndsWithStatusTwoAndAHint)
         {{"--rate", "1/0", "clip.m2ts"}, "--rate needs a positive frame rate"},
         {{"--rate", "fast", "clip.m2ts"}, "--rate needs a positive frame rate"},
         {{"--rate", "inf", "clip.m2ts"}, "--rate needs a positive frame rate"},
-        {{"a.m2ts", "b.m2ts"}, "only one FILE may be given"},
+        {{"--frames", "-1:", "clip.m2ts"}, "--frames needs A:B"},
+        {{"--json=yes", "clip.m2ts"}, "--json takes no value"},
+        {{"--time", "soon", "clip.m2ts"}, "--time needs a time"},
+        {{"--time", "-3", "clip.m2ts"}, "--time needs a time"},
+        {{"--time", "00:61:00", "clip.m2ts"}, "--time needs a time"},
+        {{"--time", "00:00:01.5;03", "clip.m2ts"}, "--time needs a time"},
+        {{"--time", "01:00;03", "clip.m2ts"}, "--time needs a time"},
+        {{"--from", "clip.m2ts"}, "--from needs a time"},
+        {{"--to", "1e999", "clip.m2ts"}, "--to needs a time"},
+        {{"--every", "0", "clip.m2ts"}, "--every needs a positive duration"},
+        {{"--every", "00:00:01;00", "clip.m2ts"}, "--every needs a positive duration"},
+        {{"--frame", "3", "--time", "2", "clip.m2ts"}, "--time cannot be combined with --frame"},
+        {{"--from", "1", "--frames", "0:9", "clip.m2ts"}, "--frames cannot be combined with --from"},
+        {{"--json", "--srt", "clip.m2ts"}, "--json and --srt exclude each other"},
+        {{"--srt", "--every", "2", "clip.m2ts"}, "--srt covers the whole clip"},
+        {{"--srt-lines", "date", "clip.m2ts"}, "--srt-lines goes with --srt"},
+        {{"--srt", "--srt-lines", "date,weather", "clip.m2ts"}, "--srt-lines needs names from date"},
+        {{"--srt", "--srt-lines", "", "clip.m2ts"}, "--srt-lines needs names from date"},
+        {{"-o", "out.srt", "clip.m2ts"}, "-o goes with --srt"},
+        {{"--srt", "-o"}, "-o needs the name of a file or a folder"},
+        {{"--srt", "a.m2ts", "b.m2ts"}, "--srt for several files or a folder needs -o FOLDER"},
         {{"--frame-size", "1920", "clip.m2ts"}, "--frame-size needs WIDTHxHEIGHT"},
         {{"--frame-size", "0x1080", "clip.m2ts"}, "--frame-size needs WIDTHxHEIGHT"},
         {{"--frame-size", "1920x-1", "clip.m2ts"}, "--frame-size needs WIDTHxHEIGHT"},
@@ -603,8 +547,10 @@ TEST(TheCommandLine, helpExplainsEveryOption)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("Usage: lumetrak", 0), 0u) << run.out;
-    for (const char* option : {"--frame N", "--frames A:B[:STEP]", "--rate R", "--bitrate", "--frame-size WxH",
-                               "--json", "--help", "--version"})
+    for (const char* option : {"FILE|FOLDER...", "--recursive", "--frame N", "--frames A:B[:STEP]", "--time T",
+                               "--from T1", "--to T2", "--every T", "--rate R", "--bitrate", "--frame-size WxH",
+                               "--json", "--srt ", "--srt-lines LIST", "--output PATH", "--help", "--version",
+                               "Examples:"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

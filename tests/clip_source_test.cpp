@@ -281,7 +281,9 @@ TEST(ABufferedClipSource, servesASliderRefreshWithAFewFileReads)
         SCOPED_TRACE("frame " + std::to_string(frame));
         source.counted.ResetCounts();
         EXPECT_EQ((*clip)->LinesOfFrame(frame, false).outcome, FrameLines::Outcome::Shown);
-        EXPECT_LE(source.counted.reads, 4u);
+        // Landing, stepping to the picture displayed at the frame's time and settling on it
+        // touch a few blocks; near the end of a clip this small the landing falls short.
+        EXPECT_LE(source.counted.reads, 8u);
     }
 }
 

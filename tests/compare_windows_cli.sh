@@ -51,6 +51,15 @@ fi
 "$make_clip" --xavc demo.mp4
 cp demo.m2ts "démo_日本.m2ts"
 ln -sfn "$samples" samples
+# A folder of clips, a still where the samples have one, a damaged file and a sub-folder.
+rm -rf folder srt_linux srt_windows
+mkdir -p folder/day2
+cp demo.m2ts folder/a.m2ts
+cp demo.mp4 folder/day2/b.mp4
+head -c 1000 /dev/zero >folder/broken.mts
+if [[ -f samples/GPS.jpg ]]; then
+    cp samples/GPS.jpg folder/still.jpg
+fi
 
 cases=(
     "--frame 0 demo.m2ts"
@@ -68,6 +77,14 @@ cases=(
     "--json --frame 17 demo.mp4"
     "--json --frame 3 démo_日本.m2ts"
     "nö_such_clip.m2ts"
+    "folder"
+    "-r --json --frames 240: folder"
+    "-r --every 2.5 folder demo.m2ts"
+    "--time 00:00:03;05 demo.m2ts"
+    "--from 1.5 --to 3 --every 0.5 --json demo.mp4"
+    "--srt demo.m2ts"
+    "--srt --srt-lines date,gps,camera demo.mp4"
+    "-- demo.m2ts"
 )
 for sample in sony_25p.m2ts panasonic_50p_ip.m2ts; do
     if [[ -f samples/$sample ]]; then
@@ -122,6 +139,19 @@ for arguments in "${cases[@]}"; do
     diff -u --label linux.out --label windows.out linux.out windows.out | head -n 60 || true
     diff -u --label linux.err --label windows.err linux.err windows.err.lf | head -n 20 || true
 done
+# Subtitles written into a folder: the same files with the same bytes.
+set +e
+"$linux_cli" --srt -r -o srt_linux folder >/dev/null 2>&1
+"$wine" "$windows_exe" --srt -r -o srt_windows folder >/dev/null 2>&1
+set -e
+if diff -r srt_linux srt_windows >srt.diff && [[ -f srt_windows/day2/b.srt ]]; then
+    echo "same:   lumetrak --srt -r -o FOLDER folder (the subtitle files)"
+    same=$((same + 1))
+else
+    echo "DIFFER: lumetrak --srt -r -o FOLDER folder (the subtitle files)"
+    head -n 40 srt.diff
+    differ=$((differ + 1))
+fi
 "$wineserver" -w
 echo "Windows command under Wine: $same cases the same, $differ differ"
 [[ $differ -eq 0 ]]

@@ -111,7 +111,7 @@ std::vector<RefusalCase> RefusalCases()
     return {
         {"EmptyFile", {}, ClipRefusal::Empty},
         {"TextFile", {text.begin(), text.end()}, ClipRefusal::NoSyncByte},
-        {"ThreeBytes", {0x47, 0x40, 0x00}, ClipRefusal::NoIPicture},
+        {"ThreeBytes", {0x47, 0x40, 0x00}, ClipRefusal::TooShort},
         {"OnlyOneIPictureWithoutRecordingData", fixtures::BuildTransportStream(CamcorderClip(onlyI)), ClipRefusal::NoPPicture},
         {"PesStartsWithPtsOnly", fixtures::BuildTransportStream(ptsOnly), ClipRefusal::NoIPicture},
         // A JPEG signature the still reader refuses goes on to the transport-stream attempt.

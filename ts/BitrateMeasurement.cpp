@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include "present/DisplayComposer.h"
 #include "core/Limits.h"
@@ -21,14 +23,16 @@ struct GopCount {
     std::int64_t videoPackets = 0;
     std::int32_t pictures = 0;
     std::int64_t smallestGap = kInitialSmallestGap;
-    std::int64_t previousPts = 0;
+    std::optional<std::int64_t> previousPts;
     int iPictures = 0;
     bool anyStartCode = false;
     bool done = false;
 
+    // Gaps between neighbouring timestamps, also across a wrap of the counter.
     void NoteTimestamp(std::int64_t pts)
     {
-        smallestGap = std::min(smallestGap, pts > previousPts ? pts - previousPts : previousPts - pts);
+        if (previousPts)
+            smallestGap = std::min(smallestGap, std::abs(TicksSince(*previousPts, pts)));
         previousPts = pts;
     }
 

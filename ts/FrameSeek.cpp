@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/Limits.h"
 #include "ts/TransportPacket.h"
@@ -21,11 +22,10 @@ constexpr std::int64_t kMarginMetadataAtP = 3000;
 // Timestamps count whole 90 kHz ticks, rounded by the muxer: within this a picture is displayed
 // at the frame's time.
 constexpr double kSameInstant = 1.5 / kPtsTicksPerSecond;
+// Pictures between an anchor and the frame's time that the walk reads rather than jump closer.
+constexpr double kPicturesWalkedAtMost = 8.0;
 // Pictures one walk reads at most: many GOPs of any camcorder.
 constexpr int kMostPicturesWalked = 1000;
-// Packets passed over after a picture the walk has read the start of.
-constexpr std::int64_t kSkipAfterAnchor = 150;
-constexpr std::int64_t kSkipAfterBPicture = 50;
 
 // Converts a packet count reckoned in double precision without overflowing the 64-bit range.
 std::int64_t ClampedPackets(double packets, std::int64_t limit)
@@ -121,6 +121,8 @@ bool FrameSeek::StepToShownPicture(std::optional<Picture> landing)
     std::optional<Picture> anchor = landing;
     if (!anchor || anchor->time > targetTime + kSameInstant)
         anchor = AnchorBefore(anchor ? anchor->blockIndex : scanner_.BlockIndexOfLastRead() + 1);
+    if (anchor)
+        anchor = CloserAnchor(*anchor);
     // No anchor displayed by the frame's time: the walk starts with the clip.
     const std::int64_t firstBlock = anchor ? anchor->blockIndex : 0;
     const Walk walk = WalkPictures(firstBlock, std::nullopt);
@@ -140,6 +142,24 @@ bool FrameSeek::StepToShownPicture(std::optional<Picture> landing)
             break;
     }
     return walk.after && Settle(*walk.after);
+}
+
+// An anchor nearer the frame's time than the one given, where a jump by the estimate finds one
+// still displayed by then: the walk from it reads a few pictures, not a tolerance's worth.
+FrameSeek::Picture FrameSeek::CloserAnchor(const Picture& anchor)
+{
+    const double picturesToGo = (targetTime - anchor.time) / SeekInterval();
+    if (!(picturesToGo > kPicturesWalkedAtMost))
+        return anchor;
+    const auto packetsPerPicture = static_cast<double>(std::max<std::uint32_t>(1, scanner_.timing.packetsPerPicture));
+    for (double fraction : {1.0, 0.5}) {
+        const double pictures = (picturesToGo - kPicturesWalkedAtMost / 2.0) * fraction;
+        const std::int64_t from = anchor.blockIndex + ClampedPackets(pictures * packetsPerPicture, session_.reader.Size() / kPacketBytes);
+        const std::optional<Picture> closer = FirstAnchorBetween(from, std::numeric_limits<std::int64_t>::max());
+        if (closer && closer->blockIndex > anchor.blockIndex && closer->time <= targetTime + kSameInstant)
+            return *closer;
+    }
+    return anchor;
 }
 
 std::optional<FrameSeek::Picture> FrameSeek::FirstAnchorBetween(std::int64_t fromBlock, std::int64_t endBlock)
@@ -169,7 +189,8 @@ std::optional<FrameSeek::Picture> FrameSeek::AnchorBefore(std::int64_t blockInde
 }
 
 // Reads the pictures from the block on, in decoding order, and checks for recording data those
-// that would be shown better than what was found so far. Ends before endBlock when given; else
+// that would be shown better than what was found so far. Every packet is looked at: a picture
+// may be smaller than any skip an estimate suggests, and the file is read in whole blocks anyway. Ends before endBlock when given; else
 // once the pictures decoded next can only be displayed later than what was found.
 FrameSeek::Walk FrameSeek::WalkPictures(std::int64_t fromBlock, std::optional<std::int64_t> endBlock)
 {
@@ -191,8 +212,6 @@ FrameSeek::Walk FrameSeek::WalkPictures(std::int64_t fromBlock, std::optional<st
                                         : !endBlock && !walk.shown && (!walk.after || picture.time < walk.after->time);
         if (better && CarriesRecordingData())
             (byFrameTime ? walk.shown : walk.after) = picture;
-        const bool anchorPicture = picture.code == kIPicture || picture.code == kPPicture;
-        scanner_.SkipPackets(scanner_.timing.SkipWithinPicture(anchorPicture ? kSkipAfterAnchor : kSkipAfterBPicture));
     }
     return walk;
 }

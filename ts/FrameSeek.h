@@ -48,6 +48,7 @@ private:
     std::optional<Picture> Landing() const;
     bool StepToShownPicture(std::optional<Picture> landing);
     std::optional<Picture> AnchorBefore(std::int64_t blockIndex);
+    Picture CloserAnchor(const Picture& anchor);
     std::optional<Picture> FirstAnchorBetween(std::int64_t fromBlock, std::int64_t endBlock);
     Walk WalkPictures(std::int64_t fromBlock, std::optional<std::int64_t> endBlock);
     bool CarriesRecordingData();

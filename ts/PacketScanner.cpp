@@ -338,7 +338,6 @@ std::optional<PictureStart> PacketScanner::LastPictureBefore(std::int64_t blockI
                 break;
             if (accepts(*start))
                 found = start;
-            SkipPackets(timing.SkipWithinPicture(kSkipAfterBPicture));
         }
         if (found || from == 0)
             return found;

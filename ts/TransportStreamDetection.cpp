@@ -58,6 +58,23 @@ void EstimateIntraOnly(ClipSession& session, PacketScanner& scanner, std::int64_
     timing.packetsPerPicture = AtLeastOne(span / std::max<std::int64_t>(1, timing.pesStartCount - 1));
 }
 
+// Whether an I picture among the clip's first carries recording data: the first may not.
+bool IPictureCarriesRecordingData(ClipSession& session, PacketScanner& scanner, std::int64_t firstIPacket)
+{
+    if (scanner.search.metadataFoundAt == MetadataSearch::kAtIPictures)
+        return true;
+    session.reader.Seek(kFirstBlockOffset + firstIPacket * kPacketBytes);
+    while (const auto picture = scanner.NextPicture()) {
+        if (picture->blockIndex - firstIPacket > limits::kDetectionScanPackets)
+            break;
+        if (picture->code == kIPicture && scanner.ReadRecordingData()) {
+            scanner.search.metadataFoundAt = MetadataSearch::kAtIPictures;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool DetectTransportStream(ClipSession& session, PacketScanner& scanner)
@@ -69,7 +86,7 @@ bool DetectTransportStream(ClipSession& session, PacketScanner& scanner)
     const std::int64_t firstIPacket = scanner.marks.iPacketIndex;
     if (scanner.ScanToPicture(kPPicture) != kPPicture) {
         const bool intraWithRecordingData =
-            scanner.search.metadataFoundAt == MetadataSearch::kAtIPictures && session.refusal == ClipRefusal::None;
+            session.refusal == ClipRefusal::None && IPictureCarriesRecordingData(session, scanner, firstIPacket);
         if (!intraWithRecordingData) {
             Refuse(session, ClipRefusal::NoPPicture);
             return false;

@@ -40,6 +40,9 @@ head -c 31246 demo.mp4 >damaged/demo_half.mp4          # XAVC brand, but the moo
 head -c 120 seeds/still.jpg >damaged/still_cut.jpg     # ends inside the Exif block's first IFD
 head -c 100 seeds/uuid.mp4 >damaged/uuid_cut.mp4       # ends inside the Exif block of the uuid box
 head -c 1000 /dev/zero >damaged/zeros.m2ts
+head -c 3 demo.m2ts >damaged/demo_3bytes.m2ts          # too short to be any clip
+# A JPEG whose first segment is a quantisation table, as editors write them: no Exif looked for.
+{ printf '\377\330\377\333\000\103\000'; head -c 64 /dev/zero; printf '\377\331'; } >damaged/quantisation_first.jpg
 : >damaged/empty.m2ts
 
 # Appends one run to the golden file of FILE (named after its base name): the command line, the
@@ -71,8 +74,9 @@ show() {
     fi
 }
 
-# A clip with frames: a spread from the first frame, the last frame with the one beyond it,
-# both again with the measurement, the text blocks, and a rate other than the clip's own.
+# A clip with frames: a spread from the first frame, the last frame with the one beyond it (the
+# range ends at the last), both again with the measurement, the text blocks, a rate other than
+# the clip's own, the frames shown every second, and the subtitles with every line.
 clip_runs() {
     local file=$1 last=$2 step=$3
     run "$file" --json --frames "0:$last:$step"
@@ -82,6 +86,8 @@ clip_runs() {
     run "$file"
     run "$file" --bitrate --frames "0:$last:$step"
     run "$file" --rate 30000/1001 --frames "0:$last:$step"
+    run "$file" --json --every 1
+    run "$file" --srt --srt-lines date,settings,exposure,camera,gps
 }
 
 # A still is printed once whatever frames are asked; the frame size puts " (!)" behind its size.

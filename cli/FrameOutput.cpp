@@ -1,0 +1,158 @@
+#include "cli/FrameOutput.h"
+
+#include <cmath>
+
+#include "cli/Utf8.h"
+#include "present/ControlCharacters.h"
+
+namespace lumetrak::cli {
+
+namespace {
+
+// Text from the file as printed: UTF-8, control characters escaped.
+std::string Shown(std::wstring_view text)
+{
+    return ToUtf8(EscapeControlCharacters(text));
+}
+
+std::string Line(const char* label, std::wstring_view text)
+{
+    return label + Shown(text) + "\n";
+}
+
+// A cue's line: blanks at its end dropped, as a player would not show them.
+std::string CueText(std::wstring_view text)
+{
+    std::string shown = Shown(text);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return shown;
+}
+
+std::string Digits(std::int64_t value, int width)
+{
+    std::string text = std::to_string(value);
+    return std::string(text.size() < static_cast<std::size_t>(width) ? width - text.size() : 0, '0') + text;
+}
+
+// hh:mm:ss,mmm
+std::string CueTime(std::int64_t milliseconds)
+{
+    const std::int64_t seconds = milliseconds / 1000;
+    return Digits(seconds / 3600, 2) + ":" + Digits(seconds / 60 % 60, 2) + ":" + Digits(seconds % 60, 2) + "," +
+           Digits(milliseconds % 1000, 3);
+}
+
+// hh:mm:ss.mmm, as --time reads it; a picture displayed before the first frame gets a minus.
+std::string ClockTime(double seconds)
+{
+    const std::int64_t milliseconds = std::llround(std::fabs(seconds) * 1000.0);
+    const std::int64_t whole = milliseconds / 1000;
+    return (seconds < 0 ? "-" : "") + Digits(whole / 3600, 2) + ":" + Digits(whole / 60 % 60, 2) + ":" +
+           Digits(whole % 60, 2) + "." + Digits(milliseconds % 1000, 3);
+}
+
+// Seconds to the millisecond, whatever the locale.
+std::string Seconds(double seconds)
+{
+    const std::int64_t milliseconds = std::llround(std::fabs(seconds) * 1000.0);
+    return (seconds < 0 ? "-" : "") + std::to_string(milliseconds / 1000) + "." + Digits(milliseconds % 1000, 3);
+}
+
+std::wstring_view TextOf(const DisplayLines& lines, CueLine line)
+{
+    switch (line) {
+    case CueLine::Date: return lines.date;
+    case CueLine::Settings: return lines.settings;
+    case CueLine::Exposure: return lines.exposure;
+    case CueLine::Camera: return lines.camera;
+    case CueLine::Gps: return lines.gpsShown ? lines.gps : std::wstring_view();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ShownName(const std::string& name)
+{
+    const std::wstring wide = FromUtf8(name);
+    if (!HasControlCharacters(wide))
+        return name;
+    std::string quoted(1, '"');
+    quoted += Shown(wide);
+    quoted += '"';
+    return quoted;
+}
+
+std::string TextBlock(const ShownFrame& shown)
+{
+    const DisplayLines& lines = shown.lines;
+    std::string block;
+    if (shown.time)
+        block += "Time:      " + ClockTime(*shown.time) + "\n";
+    else if (shown.offset)
+        block += Line("Offset:    ", *shown.offset);
+    block += Line("Date:      ", lines.date);
+    block += Line("Settings:  ", lines.settings);
+    block += Line("Exposure:  ", lines.exposure);
+    block += Line("Camera:    ", lines.camera);
+    if (lines.gpsShown)
+        block += Line("GPS:       ", lines.gps);
+    return block;
+}
+
+std::string JsonLine(const std::string& file, const ShownFrame& shown)
+{
+    const DisplayLines& lines = shown.lines;
+    return "{\"file\": " + JsonString(FromUtf8(file)) +
+           ", \"frame\": " + (shown.frame ? std::to_string(*shown.frame) : std::string("null")) +
+           ", \"offset\": " + (shown.offset ? JsonString(*shown.offset) : std::string("null")) +
+           ", \"date\": " + JsonString(lines.date) + ", \"settings\": " + JsonString(lines.settings) +
+           ", \"exposure\": " + JsonString(lines.exposure) + ", \"camera\": " + JsonString(lines.camera) +
+           ", \"gps\": " + (lines.gpsShown ? JsonString(lines.gps) : std::string("null")) +
+           (shown.time ? ", \"time\": " + Seconds(*shown.time) : std::string()) + "}\n";
+}
+
+SubRipWriter::SubRipWriter(std::vector<CueLine> lines, double frameRate, std::optional<std::int32_t> lastFrame)
+    : lines_(std::move(lines)), frameRate_(frameRate), lastFrame_(lastFrame)
+{
+}
+
+std::int64_t SubRipWriter::Milliseconds(std::int64_t frame) const
+{
+    return std::llround(static_cast<double>(frame) * 1000.0 / frameRate_);
+}
+
+void SubRipWriter::Add(std::int32_t frame, const DisplayLines& lines)
+{
+    if (pending_)
+        Write(*pending_, Milliseconds(frame));
+    pending_.reset();
+    std::string text;
+    for (const CueLine line : lines_) {
+        // An empty line would end the cue.
+        const std::string shown = CueText(TextOf(lines, line));
+        if (!shown.empty())
+            text += shown + "\n";
+    }
+    if (!text.empty())
+        pending_ = Cue{frame, text};
+}
+
+void SubRipWriter::Write(const Cue& cue, std::int64_t endMilliseconds)
+{
+    text_ += std::to_string(++written_) + "\n" + CueTime(Milliseconds(cue.frame)) + " --> " + CueTime(endMilliseconds) +
+             "\n" + cue.text + "\n";
+}
+
+std::string SubRipWriter::Finish()
+{
+    if (pending_) {
+        // The clip ends behind its last frame; where that is not known, a cue lasts a second.
+        const std::int64_t start = Milliseconds(pending_->frame);
+        Write(*pending_, lastFrame_ ? Milliseconds(*lastFrame_ + std::int64_t{1}) : start + 1000);
+        pending_.reset();
+    }
+    return std::move(text_);
+}
+
+}  // namespace lumetrak::cli
