@@ -189,9 +189,10 @@ std::optional<FrameSeek::Picture> FrameSeek::AnchorBefore(std::int64_t blockInde
 }
 
 // Reads the pictures from the block on, in decoding order, and checks for recording data those
-// that would be shown better than what was found so far. Every packet is looked at: a picture
-// may be smaller than any skip an estimate suggests, and the file is read in whole blocks anyway. Ends before endBlock when given; else
-// once the pictures decoded next can only be displayed later than what was found.
+// that would be shown better than what was found so far. Ends before endBlock when given; else
+// once the pictures decoded next can only be displayed later than what was found. Every packet
+// is looked at: a picture may be smaller than any skip an estimate suggests, and the file is read
+// in whole blocks anyway.
 FrameSeek::Walk FrameSeek::WalkPictures(std::int64_t fromBlock, std::optional<std::int64_t> endBlock)
 {
     Walk walk;
