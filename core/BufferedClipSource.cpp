@@ -19,6 +19,13 @@ void BufferedClipSource::Close()
 
 std::size_t BufferedClipSource::ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count)
 {
+    // Most reads are the next packet of the block read last: served without looking further.
+    const Block& last = blocks_[lastBlock_];
+    const std::int64_t index = offset - last.start;
+    if (last.start >= 0 && index >= 0 && count <= last.held && static_cast<std::size_t>(index) <= last.held - count) {
+        std::memcpy(destination, last.bytes.data() + index, count);
+        return count;
+    }
     const std::size_t wanted = IsOpen() ? BytesHeld(Size(), offset, count) : 0;
     std::size_t copied = 0;
     while (copied < wanted) {
@@ -42,6 +49,7 @@ const BufferedClipSource::Block* BufferedClipSource::BlockAt(std::int64_t start)
         std::find_if(blocks_.begin(), blocks_.end(), [start](const Block& block) { return block.start == start; });
     if (held != blocks_.end()) {
         held->lastUse = uses_;
+        lastBlock_ = static_cast<std::size_t>(held - blocks_.begin());
         return &*held;
     }
     // Empty blocks were last used at 0 and are taken first.
@@ -55,6 +63,7 @@ const BufferedClipSource::Block* BufferedClipSource::BlockAt(std::int64_t start)
     }
     block.start = start;
     block.lastUse = uses_;
+    lastBlock_ = static_cast<std::size_t>(&block - blocks_.data());
     return &block;
 }
 

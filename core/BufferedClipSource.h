@@ -17,7 +17,10 @@ namespace lumetrak {
 class BufferedClipSource final : public ClipSource {
 public:
     static constexpr std::size_t kBlockSize = 64 * 1024;
-    static constexpr std::size_t kBlockCount = 4;
+    // 1 MiB: a slider refresh at camcorder bitrates walks back and forth over about that much
+    // (the landing, the stretches looked back over for an anchor, the walk on to the frame's
+    // picture, the return to it); fewer blocks read the same stretch from the file again.
+    static constexpr std::size_t kBlockCount = 16;
 
     // The file must outlive this source; it is opened, read and closed through it only.
     explicit BufferedClipSource(ClipSource& file) : file_(file) {}
@@ -51,6 +54,7 @@ private:
     ClipSource& file_;
     std::array<Block, kBlockCount> blocks_;
     std::uint64_t uses_ = 0;
+    std::size_t lastBlock_ = 0;  // the block the last read came from
 };
 
 }  // namespace lumetrak

@@ -11,7 +11,6 @@ packages=(
     g++
     libgtest-dev
     googletest
-    libbenchmark-dev
     nlohmann-json3-dev
     ffmpeg
     g++-mingw-w64-x86-64-posix

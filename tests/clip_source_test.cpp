@@ -228,21 +228,33 @@ struct CountedBlocks {
 
 TEST(ABufferedClipSource, refillsTheLeastRecentlyUsedBlock)
 {
-    static_assert(BufferedClipSource::kBlockCount == 4, "the blocks below fill exactly four");
-    CountedBlocks source(NoiseBytes(8 * kBlock, 8));
+    constexpr auto kBlocks = static_cast<std::int64_t>(BufferedClipSource::kBlockCount);
+    const auto reads = [](std::int64_t count) { return static_cast<std::uint64_t>(count); };
+    CountedBlocks source(NoiseBytes((kBlocks + 2) * kBlock, 8));
     ASSERT_TRUE(source.buffered.Open());
     const auto readInBlock = [&source](std::int64_t block) { ReadThrough(source.buffered, block * kBlock + 5, 1); };
-    for (const std::int64_t block : {0, 1, 2, 3})
+    for (std::int64_t block = 0; block < kBlocks; ++block)
         readInBlock(block);
-    EXPECT_EQ(source.counted.reads, 4u);
+    EXPECT_EQ(source.counted.reads, reads(kBlocks));
     readInBlock(0);
-    readInBlock(4);  // block 1 was used least recently
-    EXPECT_EQ(source.counted.reads, 5u);
-    for (const std::int64_t block : {0, 2, 3, 4})
+    readInBlock(kBlocks);  // block 1 was used least recently
+    EXPECT_EQ(source.counted.reads, reads(kBlocks + 1));
+    readInBlock(0);
+    for (std::int64_t block = 2; block <= kBlocks; ++block)
         readInBlock(block);
-    EXPECT_EQ(source.counted.reads, 5u);
+    EXPECT_EQ(source.counted.reads, reads(kBlocks + 1));
     readInBlock(1);
-    EXPECT_EQ(source.counted.reads, 6u);
+    EXPECT_EQ(source.counted.reads, reads(kBlocks + 2));
+}
+
+TEST(ABufferedClipSource, servesNothingOfTheBlockReadLastOnceClosed)
+{
+    CountedBlocks source(NoiseBytes(2 * kBlock, 11));
+    ASSERT_TRUE(source.buffered.Open());
+    ReadThrough(source.buffered, 100, 192);
+    source.buffered.Close();
+    std::uint8_t packet[192];
+    EXPECT_EQ(source.buffered.ReadAt(292, packet, sizeof packet), 0u);
 }
 
 std::vector<std::uint8_t> CamcorderClipBytes()
