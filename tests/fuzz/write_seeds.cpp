@@ -92,25 +92,11 @@ Bytes XavcClip(std::uint8_t layoutByte, int frames)
     return BuildXavcClip(xavc);
 }
 
-ExifStill SonyStill()
-{
-    ExifStill still;
-    still.ifd0 = {AsciiEntry(exif::kModel, "DSC-HX20V"), AsciiEntry(exif::kDateTime, "2012:03:04 05:06:07")};
-    still.exifIfd = std::vector<ExifEntry>{RationalEntry(exif::kExposureTime, 1, 250), RationalEntry(exif::kFNumber, 71, 10),
-                                           ShortEntry(exif::kIsoSpeedRatings, 100), RationalEntry(exif::kFocalLength, 50, 10)};
-    still.gpsIfd = std::vector<ExifEntry>{AsciiEntry(exif::kGpsLatitudeRef, "N"),
-                                          RationalsEntry(exif::kGpsLatitude, {{54, 1}, {59, 1}, {228, 10}}),
-                                          AsciiEntry(exif::kGpsLongitudeRef, "W"),
-                                          RationalsEntry(exif::kGpsLongitude, {{1, 1}, {54, 1}, {51, 1}})};
-    still.makerNote = SonyMakerNote({ShortEntry(exif::kSonyWhiteBalance, 5)});
-    return still;
-}
-
 // Big-endian, behind an APP0 segment, with a Panasonic maker note and the GPS altitude, direction
 // and area name.
 ExifStill PanasonicStill()
 {
-    ExifStill still = SonyStill();
+    ExifStill still = SonyCameraStill();
     still.bigEndian = true;
     still.app0First = true;
     still.makerNote = PanasonicMakerNote({ShortEntry(exif::kPanasonicWhiteBalance, 2),
@@ -126,7 +112,7 @@ ExifStill PanasonicStill()
 
 Bytes Mp4WithExif(ExifBox box)
 {
-    const Bytes jpeg = BuildExifStill(SonyStill());
+    const Bytes jpeg = BuildExifStill(SonyCameraStill());
     Mp4ExifClip mp4;
     mp4.exifBlock = Bytes(jpeg.begin(), jpeg.end() - 2);
     mp4.box = box;
@@ -201,7 +187,7 @@ void ClipSeeds(Seeds& seeds, const std::optional<fs::path>& samples)
     XavcClipDescription xavc;
     xavc.frames = 24;
     seeds["xavc.mp4"] = BuildXavcClip(xavc);
-    seeds["still.jpg"] = BuildExifStill(SonyStill());
+    seeds["still.jpg"] = BuildExifStill(SonyCameraStill());
     seeds["udta.mp4"] = Mp4WithExif(ExifBox::UserData);
     seeds["uuid.mp4"] = Mp4WithExif(ExifBox::Uuid);
     for (const char* name : {"sony_25p.m2ts", "panasonic_50p_ip.m2ts", "M2TS.mts", "Sony.jpg", "Panasonic.jpg", "GPS.jpg"})
@@ -228,7 +214,7 @@ void RecordingSeiSeeds(Seeds& seeds, const std::optional<fs::path>& samples)
 
 void ExifSeeds(Seeds& seeds, const std::optional<fs::path>& samples)
 {
-    seeds["sony_little_endian"] = Part(BuildExifStill(SonyStill()), kBehindJpegMarkers, kLongestSeed);
+    seeds["sony_little_endian"] = Part(BuildExifStill(SonyCameraStill()), kBehindJpegMarkers, kLongestSeed);
     seeds["panasonic_big_endian_app0"] = Part(BuildExifStill(PanasonicStill()), kBehindJpegMarkers, kLongestSeed);
     for (const char* name : {"Sony.jpg", "Panasonic.jpg", "GPS.jpg"})
         AddSample(seeds, samples, name, kBehindJpegMarkers);
