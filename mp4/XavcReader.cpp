@@ -22,6 +22,10 @@ constexpr std::int64_t kMdatOffset = 176;
 constexpr std::int64_t kLargeBoxHeader = 16;
 // Version and flags, the constant sample size and the sample count.
 constexpr std::int64_t kSizesWithoutTable = 12;
+// Where the tables start in their boxes' content: behind those words in 'stsz', behind version,
+// flags and the entry count in 'stco'.
+constexpr std::int64_t kSizeTableOffset = kSizesWithoutTable;
+constexpr std::int64_t kChunkOffsetTableOffset = 8;
 // The camera's closing XML: the last 144 bytes of the file but its very last one.
 constexpr std::int64_t kTrailerDistance = 144;
 constexpr std::size_t kTrailerBytes = 143;
@@ -73,6 +77,14 @@ std::wstring ModelNameFromTrailer(ByteReader& reader)
     return text.substr(start, end - start);
 }
 
+// Entries of 32 bits a table box holds from the offset into its content: a count that claims
+// more than its box holds counts only those.
+std::uint32_t EntriesHeld(const Box& box, std::int64_t tableOffset, std::uint32_t count)
+{
+    const std::int64_t held = std::max<std::int64_t>(box.end - box.contentStart - tableOffset, 0) / 4;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(count, held));
+}
+
 // The video track: its sample count and where its sample sizes are.
 bool ReadVideoTrack(ByteReader& stream, const Box& track, XavcTables& tables)
 {
@@ -81,8 +93,8 @@ bool ReadVideoTrack(ByteReader& stream, const Box& track, XavcTables& tables)
     const std::optional<std::uint32_t> frameCount = sizes ? WordIn(stream, *sizes, 8) : std::nullopt;
     if (!frameCount)
         return false;
-    tables.xavcFrameCount = *frameCount;
-    tables.xavcVideoSizeTable = sizes->contentStart + 12;
+    tables.xavcFrameCount = EntriesHeld(*sizes, kSizeTableOffset, *frameCount);
+    tables.xavcVideoSizeTable = sizes->contentStart + kSizeTableOffset;
     return true;
 }
 
@@ -109,8 +121,8 @@ bool ReadMetadataTrack(ByteReader& stream, const Box& track, XavcTables& tables)
         return false;
     tables.xavcSamplesPerChunk = *samplesPerChunk;
     tables.xavcRecordSize = *recordSize;
-    tables.xavcChunkCount = *chunkCount;
-    tables.xavcChunkOffsetTable = chunkOffsets->contentStart + 8;
+    tables.xavcChunkCount = EntriesHeld(*chunkOffsets, kChunkOffsetTableOffset, *chunkCount);
+    tables.xavcChunkOffsetTable = chunkOffsets->contentStart + kChunkOffsetTableOffset;
     return true;
 }
 

@@ -251,13 +251,15 @@ void Clip::Readers::MeasureBitrate()
 
 void Clip::Readers::ScanXavcFrames(const std::function<void(const ScannedLines&)>& onPicture)
 {
-    for (std::int32_t frame = 0; frame <= lastFrame.value_or(-1); ++frame) {
-        if (!xavc.PositionFrame(frame))
-            continue;
+    // Frames are positioned in order: the first that the chunks do not hold ends the scan. The
+    // count runs in 64 bits, as the last frame may be the largest 32-bit frame number.
+    for (std::int64_t frame = 0; frame <= lastFrame.value_or(-1); ++frame) {
+        if (!xavc.PositionFrame(static_cast<std::int32_t>(frame)))
+            break;
         RecordingData frameRecord = record;  // the model read with the clip's tables
         frameRecord.ResetForFrame();
         xavc.DecodeFrameRecord(frameRecord);
-        onPicture(ScannedLines{frame / frameRate, ComposedLines(frameRecord, ClipKind::Xavc)});
+        onPicture(ScannedLines{static_cast<double>(frame) / frameRate, ComposedLines(frameRecord, ClipKind::Xavc)});
     }
 }
 

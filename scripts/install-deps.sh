@@ -2,7 +2,9 @@
 # Installs the Debian packages that building and testing Lumetrak needs: the Linux toolchain and
 # GoogleTest, nlohmann's JSON parser that reads the command's JSON lines in the tests, ffmpeg that
 # reads its subtitles back, the mingw-w64 cross compiler for the Windows binaries, Wine to run
-# them, and Xvfb for the plug-in's window tests. Does nothing when all are already installed.
+# them, Xvfb for the plug-in's window tests, and clang with libFuzzer and the sanitizer runtimes
+# (libclang-rt) for the fuzz targets, with llvm-symbolizer (llvm) for the findings' stacks. Does
+# nothing when all are already installed.
 set -euo pipefail
 
 packages=(
@@ -17,6 +19,9 @@ packages=(
     wine
     wine64
     xvfb
+    clang
+    libclang-rt-14-dev
+    llvm
 )
 
 installed()

@@ -4,7 +4,9 @@
 #      build/windows (mingw-w64), and runs the harness under Wine (on a virtual X display);
 #   2. builds and tests on Linux in build/linux, the Windows command compared with the Linux
 #      one under Wine among the tests;
-#   3. builds and tests again in build/sanitize under AddressSanitizer and UBSan.
+#   3. builds and tests again in build/sanitize under AddressSanitizer and UBSan;
+#   4. builds the fuzz targets with clang into build/fuzz and runs each for a short while
+#      (scripts/fuzz-campaign.sh --seconds 30): any finding fails the step.
 # Every step runs even after a failure; the script exits non-zero when any step failed.
 # Needs no network: scripts/install-deps.sh installs the tools beforehand.
 set -uo pipefail
@@ -122,6 +124,19 @@ sanitize_tests()
         run_ctest "$sanitize_dir"
 }
 
+# Seconds each fuzz target runs: a short campaign that the whole script's budget holds.
+fuzz_seconds=${LUMETRAK_FUZZ_SECONDS:-30}
+
+fuzz_runs()
+{
+    local log=build/fuzz-runs.log
+    mkdir -p build
+    bash scripts/fuzz-campaign.sh --seconds "$fuzz_seconds" 2>&1 | tee "$log"
+    local status=${PIPESTATUS[0]}
+    step_note=$(tail -n 1 "$log" | sed 's/^fuzz-campaign: //')
+    return "$status"
+}
+
 overall_start=$SECONDS
 
 # The Windows command first, so the Linux tests can compare with it. Without it (build failed)
@@ -148,6 +163,8 @@ else
     count_unbuilt
     step_lines[-1]+="$step_note"
 fi
+
+step "fuzz runs" fuzz_runs
 
 banner "summary"
 printf '%s\n' "${step_lines[@]}"

@@ -29,7 +29,7 @@ rm -rf seeds damaged recorded
 mkdir seeds damaged recorded
 "$make_clip" demo.m2ts
 "$make_clip" --xavc demo.mp4
-"$write_seeds" seeds
+"$write_seeds" clip seeds
 ln -sfn "$samples" samples
 
 # Damaged files, each meant to meet a different refusal or an early end.
