@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Fuzzes every reader entry point with libFuzzer, one target after another, and prints for each
 # the executions, the coverage (libFuzzer's cov and ft) and the findings (crashes, timeouts, out
-# of memory). Builds the targets with clang, AddressSanitizer and UBSan into the build folder first,
-# and writes each target's seeds (fixture-built, and cut from the samples when they are there).
+# of memory). Builds the targets with clang, AddressSanitizer and UBSan into the build folder
+# first, and writes each target's seeds (fixture-built, and cut from the samples when they are
+# there).
 #
-# Usage: scripts/fuzz-campaign.sh [--runs N] [--seconds S] [--jobs J] [--build DIR] [TARGET...]
+# Usage: scripts/fuzz-campaign.sh [--runs N] [--seconds S] [--jobs J] [--build DIR] [--resume]
+#                                 [TARGET...]
 #   --runs N     executions per target (a campaign: --runs 10000000)
 #   --seconds S  time per target: alone, the short run of every scripts/test.sh (--seconds 30);
 #                with --runs, a bound on each target's share of a campaign
 #   --jobs J     fuzzing processes per target (default 1; the machines have two cores)
 #   --build DIR  build folder (default build/fuzz)
+#   --resume     start from the corpus the last run left, not from the seeds alone: a campaign
+#                in several parts
 #   TARGET       some of: clip recording_sei exif mp4 xavc_record recording_scan (default: all)
-# Each target starts from its seeds alone. Findings go to BUILD/findings/TARGET/; the
-# script exits non-zero when any target found anything or could not run.
+# Each target starts from its seeds (and with --resume its corpus). Findings go to
+# BUILD/findings/TARGET/; the script exits non-zero when any target found anything or could not
+# run.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -23,6 +28,7 @@ runs=-1
 seconds=0
 jobs=1
 build=build/fuzz
+resume=0
 targets=()
 while [[ $# -gt 0 ]]; do
     case $1 in
@@ -30,7 +36,8 @@ while [[ $# -gt 0 ]]; do
         --seconds) seconds=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
         --build) build=$2; shift 2 ;;
-        -h|--help) sed -n '2,16p' "$0" | cut -c3-; exit 0 ;;
+        --resume) resume=1; shift ;;
+        -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | cut -c3-; exit 0 ;;
         -*) echo "fuzz-campaign: unknown option $1" >&2; exit 2 ;;
         *) targets+=("$1"); shift ;;
     esac
@@ -71,7 +78,8 @@ fuzz_target()
     local target=$1
     local seeds=$build/seeds/$target corpus=$build/corpus/$target findings=$build/findings/$target
     local log=$build/logs/$target.log
-    rm -rf "$seeds" "$corpus" "$findings"
+    rm -rf "$seeds" "$findings"
+    [[ $resume -eq 1 ]] || rm -rf "$corpus"
     mkdir -p "$corpus" "$findings" "$build/logs"
     if ! "$build/tests/fuzz/lumetrak-fuzz-seeds" "$target" "$seeds" "$samples"; then
         printf '  %-15s seeds could not be written\n' "$target"
@@ -101,7 +109,10 @@ fuzz_target()
 }
 
 build_targets || { echo "fuzz-campaign: the fuzz targets did not build" >&2; exit 1; }
-echo "fuzz-campaign: ${targets[*]}; each for $([[ $runs -ge 0 ]] && echo "$runs executions")$([[ $runs -ge 0 && $seconds -gt 0 ]] && echo " or ")$([[ $seconds -gt 0 ]] && echo "$seconds s"), $jobs process(es)"
+bound="$runs executions"
+[[ $runs -lt 0 ]] && bound="$seconds s"
+[[ $runs -ge 0 && $seconds -gt 0 ]] && bound+=" or $seconds s"
+echo "fuzz-campaign: ${targets[*]}; each for $bound, $jobs process(es)"
 failed=0
 for target in "${targets[@]}"; do
     fuzz_target "$target" || failed=$((failed + 1))
