@@ -1,5 +1,6 @@
 // Feeds any bytes through what one open settings dialog does with a clip: detection, then a few
-// slider refreshes (seek, decode, bitrate, compose), or the still's lines. Nothing may read
+// slider refreshes (seek, decode, bitrate, compose), or the still's lines, read through the
+// block cache the dialog and the command-line tool put in front of the file. Nothing may read
 // outside what the bytes hold, divide by zero or loop for ever.
 #include <cstddef>
 #include <cstdint>
@@ -7,15 +8,17 @@
 #include <variant>
 #include <vector>
 
+#include "core/BufferedClipSource.h"
 #include "core/ClipSource.h"
 #include "reading/Clip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    lumetrak::MemoryClipSource source(std::vector<std::uint8_t>(data, data + size));
+    lumetrak::MemoryClipSource file(std::vector<std::uint8_t>(data, data + size));
+    lumetrak::BufferedClipSource blocks(file);
     lumetrak::HostFacts facts;
     facts.frameSize = lumetrak::HostFrameSize{1920, 1080};
-    auto opened = lumetrak::Clip::Open(source, facts);
+    auto opened = lumetrak::Clip::Open(blocks, facts);
     auto* clip = std::get_if<std::unique_ptr<lumetrak::Clip>>(&opened);
     if (clip == nullptr)
         return 0;
