@@ -10,7 +10,6 @@
 // lumetrak_bench [--clip-mib N] [--xavc-minutes M]
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -292,13 +291,16 @@ struct Options {
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--clip-mib") == 0)
+    for (int i = 1; i < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name != "--clip-mib" && name != "--xavc-minutes")
+            throw std::invalid_argument("unknown option " + name);
+        if (i + 1 == argc)
+            throw std::invalid_argument(name + " wants a number");
+        if (name == "--clip-mib")
             options.clipMiB = std::stoull(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--xavc-minutes") == 0)
-            options.xavcMinutes = std::stoi(argv[i + 1]);
         else
-            throw std::invalid_argument(std::string("unknown option ") + argv[i]);
+            options.xavcMinutes = std::stoi(argv[i + 1]);
     }
     return options;
 }

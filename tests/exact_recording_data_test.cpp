@@ -116,8 +116,8 @@ DisplayLines ShownLines(Clip& clip, std::int32_t frame, bool withBitrate = false
 // ---------------------------------------------------------------------------------------------
 // The search for the recording-data message in a picture's NAL units, on byte strings.
 
-const Bytes kDelimiter{0x00, 0x00, 0x00, 0x01, 0x09, 0x10};
-const Bytes kSlice{0x00, 0x00, 0x01, 0x65, 0x88, 0x84, 0x21, 0xA0, 0x3F};
+const Bytes& kDelimiter = fixtures::kAccessUnitDelimiter;
+const Bytes& kSlice = fixtures::kIdrSliceStart;
 const Bytes kParameterSets{0x00, 0x00, 0x00, 0x01, 0x67, 0x64, 0x00, 0x28, 0xAD, 0x00, 0xEC,
                            0x00, 0x00, 0x00, 0x01, 0x68, 0xEE, 0x3C, 0xB0};
 

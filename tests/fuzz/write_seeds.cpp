@@ -28,7 +28,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Bytes of a sample kept as a seed: the fuzzers' longest input.
+// Bytes of a sample kept as a seed: a few pictures of a stream (a fuzzing run takes as much of
+// it as its longest input holds; the replays take all of it).
 constexpr std::size_t kLongestSeed = 60000;
 // Blocks of a picture kept from its PES start: its headers and SEI messages stand in these.
 constexpr std::size_t kBlocksOfPicture = 8;
@@ -36,8 +37,6 @@ constexpr std::size_t kBlocksOfPicture = 8;
 constexpr int kSamplePictures = 6;
 // A JPEG's Exif block starts behind its start-of-image marker and the first segment's marker.
 constexpr std::size_t kBehindJpegMarkers = 4;
-constexpr std::uint8_t kAccessUnitDelimiter[] = {0, 0, 0, 1, 0x09, 0x10};
-constexpr std::uint8_t kSliceStart[] = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00};
 
 Bytes Part(const Bytes& bytes, std::size_t from, std::size_t count)
 {
@@ -142,10 +141,10 @@ std::vector<Bytes> PictureBlocks(const Bytes& stream, int pictures)
 // A picture's elementary stream: its delimiter, an SEI NAL unit with the messages, a slice.
 Bytes ElementaryStream(const std::vector<SeiMessage>& messages)
 {
-    Bytes stream(std::begin(kAccessUnitDelimiter), std::end(kAccessUnitDelimiter));
+    Bytes stream = kAccessUnitDelimiter;
     const Bytes sei = SeiNalUnit(messages);
     stream.insert(stream.end(), sei.begin(), sei.end());
-    stream.insert(stream.end(), std::begin(kSliceStart), std::end(kSliceStart));
+    stream.insert(stream.end(), kIdrSliceStart.begin(), kIdrSliceStart.end());
     return stream;
 }
 
