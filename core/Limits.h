@@ -15,9 +15,16 @@ inline constexpr std::int64_t kMaxGopPackets = 300000;
 // Pictures in one GOP of an XAVC clip's bitrate measurement; cameras write at most a few dozen.
 inline constexpr std::int64_t kMaxPicturesPerGop = 1000;
 
-// Packets read from either end of a stream looking for its pictures' timestamps (the clip's
-// frame rate and length): 1 MiB, several pictures of any camcorder's video.
-inline constexpr std::int64_t kTimestampScanPackets = (1 << 20) / kPacketSize;
+// The stream's clock is read from its first GOP: at most this many pictures, more than any
+// camcorder's GOP holds (30 frames of field pictures), within 16 MiB, many times the largest I
+// picture a camcorder writes.
+inline constexpr std::size_t kFirstGopPictures = 64;
+inline constexpr std::int64_t kFirstGopPackets = (16 << 20) / kPacketSize;
+
+// The clip's length is read back from its end over the pictures decoded after its last I or P
+// picture: at most this many pictures, within 16 MiB.
+inline constexpr std::size_t kLastPictures = 64;
+inline constexpr std::int64_t kLastPicturesPackets = (16 << 20) / kPacketSize;
 
 // Packets detection reads looking for the first I picture and the P picture after it: 2 MiB, more
 // than any camcorder's first pictures take.

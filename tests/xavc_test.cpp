@@ -277,5 +277,70 @@ TEST(AnXavcClip, showsTheFrameRateOfItsVideoTrack)
     }
 }
 
+// 32-bit words, and a box of the type around the content, for tracks built by hand.
+std::vector<std::uint8_t> WordsOf(std::initializer_list<std::uint32_t> words)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint32_t word : words) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> BoxOf(const std::string& type, const std::vector<std::uint8_t>& content)
+{
+    std::vector<std::uint8_t> box = WordsOf({static_cast<std::uint32_t>(8 + content.size())});
+    for (const char c : type)
+        box.push_back(static_cast<std::uint8_t>(c));
+    for (const std::uint8_t b : content)
+        box.push_back(b);
+    return box;
+}
+
+std::vector<std::uint8_t> Joined(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A track's media header or time-to-sample table cut short: what would stand in its missing
+// fields belongs to the box behind it (a 'hdlr' of 25008 bytes, a 'vmhd' of 1000), which must
+// not be read as a timescale or a sample's duration.
+TEST(AnXavcClip, readsItsFrameRateOnlyFromFieldsItsBoxesHold)
+{
+    const std::vector<std::uint8_t> wholeHeader = BoxOf("mdhd", WordsOf({0, 0, 0, 25000, 0, 0}));
+    const std::vector<std::uint8_t> shortHeader = BoxOf("mdhd", WordsOf({0, 0, 0}));
+    const std::vector<std::uint8_t> longHeaderCut = BoxOf("mdhd", WordsOf({0x01000000, 0, 0, 0, 0}));
+    const std::vector<std::uint8_t> wholeTable = BoxOf("stts", WordsOf({0, 1, 36, 1000}));
+    const std::vector<std::uint8_t> shortTable = BoxOf("stts", WordsOf({0, 1, 36}));
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> header;
+        std::vector<std::uint8_t> table;
+        double rate;
+    };
+    const Case cases[] = {
+        {"whole boxes", wholeHeader, wholeTable, 25.0},
+        {"media header without its timescale", shortHeader, wholeTable, 0.0},
+        {"64-bit media header cut before its timescale", longHeaderCut, wholeTable, 0.0},
+        {"time-to-sample table without its first duration", wholeHeader, shortTable, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto handler = BoxOf("hdlr", std::vector<std::uint8_t>(25000, 0));
+        const auto mediaInfo = BoxOf("vmhd", std::vector<std::uint8_t>(992, 0));
+        const auto sampleTable = BoxOf("stbl", Joined({c.table, mediaInfo}));
+        const auto media = BoxOf("mdia", Joined({c.header, handler, BoxOf("minf", sampleTable)}));
+        const auto bytes = BoxOf("moov", BoxOf("trak", media));
+        MemoryClipSource source(bytes);
+        ByteReader stream(source);
+        ASSERT_TRUE(stream.Open());
+        EXPECT_DOUBLE_EQ(FirstTrackFrameRate(stream, static_cast<std::int64_t>(bytes.size())), c.rate);
+    }
+}
+
 }  // namespace
 }  // namespace lumetrak

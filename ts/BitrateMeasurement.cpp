@@ -105,8 +105,8 @@ GopCount CountGop(ByteReader& reader, std::int64_t start)
 
 }  // namespace
 
-bool MeasureGopBitrate(ByteReader& reader, PacketScanner& scanner, BitrateMeasurement& measurement,
-                       double clipFrameRate, std::wstring& bitrateText)
+bool MeasureGopBitrate(ByteReader& reader, PacketScanner& scanner, const std::optional<StreamClock>& clock,
+                       BitrateMeasurement& measurement, double clipFrameRate, std::wstring& bitrateText)
 {
     bitrateText.clear();
     measurement = BitrateMeasurement{};
@@ -117,15 +117,19 @@ bool MeasureGopBitrate(ByteReader& reader, PacketScanner& scanner, BitrateMeasur
     if (count.iPictures < 1 || count.pictures < 1)
         return false;
 
-    const double secondsPerPicture = static_cast<double>(count.smallestGap) / kPtsTicksPerSecond;
+    const double secondsPerPicture =
+        clock ? clock->pictureInterval : static_cast<double>(count.smallestGap) / kPtsTicksPerSecond;
     const float durationMs = std::round(static_cast<float>(count.pictures * secondsPerPicture * 1000.0));
     // Pictures that share one timestamp leave no duration to divide by.
     if (!(durationMs > 0.0f))
         return false;
-    measurement.gopPictureCount = count.pictures;
+    // Field pictures count two to a frame; a GOP cut by the clip's end may end on a frame's first field.
+    const int picturesPerFrame = clock ? clock->PicturesPerFrame() : 1;
+    const std::int32_t frames = (count.pictures + picturesPerFrame - 1) / picturesPerFrame;
+    measurement.gopPictureCount = frames;
     measurement.gopDurationMs = durationMs;
     measurement.videoBitrateKbps = static_cast<double>(count.videoPackets) * kVideoBytesPerPacket * 8.0 / durationMs;
-    bitrateText = BitrateText(measurement.videoBitrateKbps, count.pictures, clipFrameRate);
+    bitrateText = BitrateText(measurement.videoBitrateKbps, frames, clipFrameRate);
     scanner.timing.packetsPerPicture =
         static_cast<std::uint32_t>(std::clamp<std::int64_t>(count.videoPackets / count.pictures, 1, 0xFFFFFFFF));
     return true;

@@ -1,19 +1,22 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/ByteReader.h"
 #include "core/RecordingData.h"
 #include "ts/PacketScanner.h"
+#include "ts/StreamClock.h"
 
 namespace lumetrak {
 
-// Measures the video bitrate and the pictures of the GOP the seek stopped in, and writes the
+// Measures the video bitrate and the frames of the GOP the seek stopped in, and writes the
 // bitrate line ("22'000kbps 12f/GOP  25.00fps"): it counts the video packets from the GOP's I
-// picture to the next (or to the end of the clip, for the last GOP). The seek's
-// packets-per-picture estimate becomes what was measured. Leaves the cursor where it was. False,
-// with an empty line, when nothing could be measured.
-bool MeasureGopBitrate(ByteReader& reader, PacketScanner& scanner, BitrateMeasurement& measurement,
-                       double clipFrameRate, std::wstring& bitrateText);
+// picture to the next (or to the end of the clip, for the last GOP), over the time its pictures
+// last on the stream's clock (without one, on the smallest gap between the GOP's timestamps).
+// The seek's packets-per-picture estimate becomes what was measured. Leaves the cursor where it
+// was. False, with an empty line, when nothing could be measured.
+bool MeasureGopBitrate(ByteReader& reader, PacketScanner& scanner, const std::optional<StreamClock>& clock,
+                       BitrateMeasurement& measurement, double clipFrameRate, std::wstring& bitrateText);
 
 }  // namespace lumetrak

@@ -57,11 +57,16 @@ std::int64_t StreamTiming::SkipWithinPicture(std::int64_t packets) const
     return std::min<std::int64_t>(packets, packetsPerPicture / 4);
 }
 
-double StreamTiming::Seconds(std::int64_t ticks)
+std::int64_t StreamTiming::Unwrapped(std::int64_t ticks)
 {
     if (!referenceTicks)
         referenceTicks = ticks;
-    return static_cast<double>(*referenceTicks + TicksSince(*referenceTicks, ticks)) / kPtsTicksPerSecond;
+    return *referenceTicks + TicksSince(*referenceTicks, ticks);
+}
+
+double StreamTiming::Seconds(std::int64_t ticks)
+{
+    return static_cast<double>(Unwrapped(ticks)) / kPtsTicksPerSecond;
 }
 
 void PacketScanner::ResetForDetection()
@@ -258,10 +263,7 @@ void PacketScanner::SearchMetadata(std::int32_t foundAtBit)
 bool PacketScanner::ReadRecordingData()
 {
     search.recordingPayload.clear();
-    const TransportPacket packet(packetBuffer);
-    const std::size_t payloadEnd = kBlock - kNextHeaderBytes;
-    std::vector<std::uint8_t> elementaryStream(packetBuffer.begin() + static_cast<std::ptrdiff_t>(std::min(packet.PesPayloadStart(), payloadEnd)),
-                                               packetBuffer.begin() + static_cast<std::ptrdiff_t>(payloadEnd));
+    std::vector<std::uint8_t> elementaryStream = ElementaryStreamInBuffer();
     bool complete = false;
     while (true) {
         RecordingSeiSearch found = FindRecordingSei(elementaryStream, complete);
@@ -276,6 +278,22 @@ bool PacketScanner::ReadRecordingData()
         search.recordingPayload = std::move(found.payload);
         return true;
     }
+}
+
+std::vector<std::uint8_t> PacketScanner::ReadPictureHead()
+{
+    std::vector<std::uint8_t> elementaryStream = ElementaryStreamInBuffer();
+    while (AppendNextVideoPayload(elementaryStream)) {
+    }
+    return elementaryStream;
+}
+
+std::vector<std::uint8_t> PacketScanner::ElementaryStreamInBuffer() const
+{
+    const std::size_t payloadEnd = std::min(packetBuffer.size(), kBlock - kNextHeaderBytes);
+    const std::size_t payloadStart = std::min(TransportPacket(packetBuffer).PesPayloadStart(), payloadEnd);
+    return std::vector<std::uint8_t>(packetBuffer.begin() + static_cast<std::ptrdiff_t>(payloadStart),
+                                     packetBuffer.begin() + static_cast<std::ptrdiff_t>(payloadEnd));
 }
 
 // The payload of the next packet of the picture's elementary stream; false when the picture's
@@ -316,7 +334,8 @@ std::optional<PictureStart> PacketScanner::NextPicture()
             continue;
         PictureStart picture;
         picture.blockIndex = BlockIndexOfLastRead();
-        picture.presentationTime = timing.Seconds(packet.PtsTicks());
+        picture.presentationTicks = timing.Unwrapped(packet.PtsTicks());
+        picture.presentationTime = static_cast<double>(picture.presentationTicks) / kPtsTicksPerSecond;
         picture.decodingTime = timing.Seconds(packet.DtsTicks());
         bool anyStartCode = false;
         if (const auto delimiter = packet.FindPictureDelimiterFrom(packet.PesPayloadStart(), anyStartCode))

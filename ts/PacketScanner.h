@@ -35,6 +35,8 @@ struct StreamTiming {
     // at camcorder bitrates (hundreds of packets a picture) the skip itself, at low bitrates a
     // quarter of a picture, and none before the pictures have been measured.
     std::int64_t SkipWithinPicture(std::int64_t packets) const;
+    // A timestamp counted on from the first one read, across a wrap of the counter.
+    std::int64_t Unwrapped(std::int64_t ticks);
     // Seconds of a timestamp in ticks, unwrapped from the first one read.
     double Seconds(std::int64_t ticks);
 };
@@ -69,6 +71,7 @@ struct MetadataSearch {
 // A picture's PES start as a walk over the stream meets it.
 struct PictureStart {
     std::int64_t blockIndex = 0;
+    std::int64_t presentationTicks = 0;  // 90 kHz, counted on from the first timestamp read
     double presentationTime = 0.0;  // seconds, unwrapped
     double decodingTime = 0.0;
     std::uint8_t code = 0;  // picture type of its delimiter, 0 when none was found
@@ -93,6 +96,9 @@ public:
     // following video packets as far as needed; the cursor ends behind the packets read. True
     // when the picture carries recording data.
     bool ReadRecordingData();
+    // The start of the elementary stream of the picture whose PES start the buffer holds, its
+    // parameter sets and SEI messages, up to a bound; the cursor ends behind the packets read.
+    std::vector<std::uint8_t> ReadPictureHead();
     // The last picture decoded before the block that the test accepts, looked for in stretches
     // reaching back twice as far each time; nothing when the clip has none before it.
     std::optional<PictureStart> LastPictureBefore(std::int64_t blockIndex,
@@ -120,6 +126,7 @@ private:
     void HandlePPicture(ScanRun& run);
     void HandleIPicture(ScanRun& run);
     void SearchMetadata(std::int32_t foundAtBit);
+    std::vector<std::uint8_t> ElementaryStreamInBuffer() const;
     bool AppendNextVideoPayload(std::vector<std::uint8_t>& elementaryStream);
     void RestoreBlockSize();
 

@@ -12,7 +12,7 @@ namespace lumetrak {
 
 namespace {
 
-// Picture interval below which a Panasonic-family clip halves its shutter code (50/60p).
+// Exposure interval below which a Panasonic-family clip halves its shutter code (50/60p, 50/60i).
 constexpr double kHalvedShutterInterval = 0.03;
 constexpr int kHalvedShutterModelCode = 0x0341;
 
@@ -55,7 +55,7 @@ int WhiteBalanceRow(std::uint8_t code)
 // The walk over one message: what it has built.
 class EntryWalk {
 public:
-    EntryWalk(RecordingData& record, double pictureInterval) : record_(record), pictureInterval_(pictureInterval) {}
+    EntryWalk(RecordingData& record, double exposureInterval) : record_(record), exposureInterval_(exposureInterval) {}
 
     // Acts on an entry; false when the entry ends the walk.
     bool Decode(const Entry& e);
@@ -66,7 +66,7 @@ private:
     void AppendModel(const Entry& e);
 
     RecordingData& record_;
-    double pictureInterval_;
+    double exposureInterval_;
     std::wstring altitudeText_ = L"  +";
 };
 
@@ -87,7 +87,7 @@ void EntryWalk::DecodeMaker(const Entry& e)
     switch (e.High()) {
     case 0x0103:
         record_.cameraFlags |= kMakerPanasonic;
-        if (e.Low() >= kHalvedShutterModelCode && pictureInterval_ > 0.0 && pictureInterval_ < kHalvedShutterInterval)
+        if (e.Low() >= kHalvedShutterModelCode && exposureInterval_ > 0.0 && exposureInterval_ < kHalvedShutterInterval)
             record_.shutterCode /= 2;
         break;
     case 0x0108:
@@ -210,12 +210,12 @@ bool EntryWalk::Decode(const Entry& e)
 
 }  // namespace
 
-void DecodeRecordingEntries(std::span<const std::uint8_t> payload, double pictureInterval, RecordingData& record)
+void DecodeRecordingEntries(std::span<const std::uint8_t> payload, double exposureInterval, RecordingData& record)
 {
     if (payload.size() <= recording_sei::kEntryCountOffset)
         return;
     const std::size_t entries = payload[recording_sei::kEntryCountOffset];
-    EntryWalk walk(record, pictureInterval);
+    EntryWalk walk(record, exposureInterval);
     for (std::size_t n = 0, p = recording_sei::kFirstEntryOffset; n < entries; ++n, p += recording_sei::kEntryBytes) {
         if (p + recording_sei::kEntryBytes > payload.size())
             return;
@@ -224,12 +224,12 @@ void DecodeRecordingEntries(std::span<const std::uint8_t> payload, double pictur
     }
 }
 
-void DecodeRecordingMetadata(const PacketScanner& scanner, RecordingData& record)
+void DecodeRecordingMetadata(const PacketScanner& scanner, double exposureInterval, RecordingData& record)
 {
     record.modelText.clear();
     if (scanner.search.metadataFoundAt == 0)
         return;
-    DecodeRecordingEntries(scanner.search.recordingPayload, scanner.timing.pictureInterval, record);
+    DecodeRecordingEntries(scanner.search.recordingPayload, exposureInterval, record);
 }
 
 }  // namespace lumetrak

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "ts/NalUnits.h"
+
 namespace lumetrak {
 
 namespace {
 
-constexpr std::uint8_t kSeiNalType = 6;
 constexpr std::uint8_t kRbspStopBit = 0x80;
 
 using Outcome = RecordingSeiSearch::Outcome;
@@ -16,32 +17,6 @@ struct NalUnit {
     std::size_t start;  // the NAL header byte
     std::size_t end;    // one past its last byte
 };
-
-// The index behind the next start code prefix 00 00 01 from index on; nothing when none.
-std::optional<std::size_t> BehindStartCode(std::span<const std::uint8_t> bytes, std::size_t index)
-{
-    for (std::size_t i = index; i + 2 < bytes.size(); ++i) {
-        if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1)
-            return i + 3;
-    }
-    return std::nullopt;
-}
-
-// Where a NAL unit ends: at the next start code. A stream should never hold 00 00 00 inside a
-// unit either; one that does (written without emulation prevention) is read on over it.
-std::optional<std::size_t> NalEnd(std::span<const std::uint8_t> bytes, std::size_t from)
-{
-    const auto behind = BehindStartCode(bytes, from);
-    if (!behind)
-        return std::nullopt;
-    return *behind - 3;
-}
-
-bool IsSlice(std::uint8_t nalHeader)
-{
-    const int type = nalHeader & 0x1F;
-    return type >= 1 && type <= 5;
-}
 
 // A payload type or size: 0xFF bytes each add 255, the first other byte ends the number.
 std::optional<std::size_t> ReadSeiNumber(std::span<const std::uint8_t> rbsp, std::size_t& p)
@@ -104,17 +79,17 @@ RecordingSeiSearch FindRecordingSei(std::span<const std::uint8_t> elementaryStre
     const Outcome unfinished = complete ? Outcome::Absent : Outcome::NeedMore;
     std::size_t index = 0;
     while (true) {
-        const auto header = BehindStartCode(elementaryStream, index);
+        const auto header = nal::BehindStartCode(elementaryStream, index);
         if (!header || *header >= elementaryStream.size())
             return Answer(unfinished);
         const std::uint8_t nalHeader = elementaryStream[*header];
-        if (IsSlice(nalHeader))
+        if (nal::IsSlice(nalHeader))
             return Answer(Outcome::Absent);
-        const auto end = NalEnd(elementaryStream, *header + 1);
+        const auto end = nal::UnitEnd(elementaryStream, *header + 1);
         if (!end && !complete)
             return Answer(Outcome::NeedMore);
         const NalUnit nal{*header, end.value_or(elementaryStream.size())};
-        if ((nalHeader & 0x1F) == kSeiNalType) {
+        if ((nalHeader & nal::kTypeMask) == nal::kSeiType) {
             const auto rbsp = RemoveEmulationPrevention(elementaryStream.subspan(nal.start + 1, nal.end - nal.start - 1));
             if (auto payload = RecordingMessage(rbsp))
                 return RecordingSeiSearch{Outcome::Found, std::move(*payload)};

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ts/BitrateMeasurement.h"
-#include "ts/PictureRate.h"
 #include "ts/RecordingMetadata.h"
 #include "ts/RecordingScan.h"
 #include "ts/TransportPacket.h"
@@ -16,34 +15,37 @@ namespace lumetrak {
 
 namespace {
 
-// A product of a time and a rate this close below a whole frame is rounding noise.
-constexpr double kFrameNoise = 1e-6;
-
-// Whether the pictures are fields, two to a frame. Timestamps show it where a frame's two
-// fields stand apart from the pictures around them: the first picture's second field follows
-// it by one picture interval, and the next picture (an anchor decoded ahead of reordered B
-// pictures) does not. A stream of I and P pictures alone looks the same field-coded or
-// progressive; it counts as progressive, one frame to a picture.
-bool ShowsFieldPairs(const std::vector<std::int64_t>& firstTicks, std::int64_t pictureIntervalTicks)
-{
-    if (firstTicks.size() < 3 || pictureIntervalTicks <= 0)
-        return false;
-    return firstTicks[1] - firstTicks[0] == pictureIntervalTicks && firstTicks[2] - firstTicks[1] != pictureIntervalTicks;
-}
+// Muxers round timestamps to whole ticks: a clip this much short of a whole frame holds it.
+constexpr double kTimestampRounding = 2.0 / kPtsTicksPerSecond;
 
 }  // namespace
 
-// The picture interval the seeks reckon in is the smallest gap between the first pictures'
-// timestamps: detection alone may only have met pictures some places apart.
 bool TransportStreamReader::Detect()
 {
     scanner_.ResetForDetection();
     if (!DetectTransportStream(session_, scanner_))
         return false;
-    firstTicks_ = FirstPictureTicks(session_);
-    if (const std::int64_t gap = SmallestTickGap(firstTicks_); gap > 0)
-        scanner_.timing.pictureInterval = static_cast<double>(gap) / kPtsTicksPerSecond;
+    const FirstGop gop = ReadFirstGop(session_, scanner_);
+    firstTicks_ = gop.presentationTicks;
+    clock_ = MeasureStreamClock(gop);
+    if (!clock_)
+        return true;
+    // The seeks reckon in the stream's pictures, fields where each picture is one. Where only
+    // the timestamps tell, detection's own field test stands: a P picture a field's time after
+    // the I picture.
+    StreamTiming& timing = scanner_.timing;
+    timing.pictureInterval = clock_->pictureInterval;
+    if (clock_->fieldPictures)
+        timing.streamFlags |= StreamTiming::kFieldCoded;
+    else if (gop.coding.fieldPicture)
+        timing.streamFlags &= ~StreamTiming::kFieldCoded;
     return true;
+}
+
+// Without a clock of its own, the stream's smallest picture gap seen stands in.
+double TransportStreamReader::ExposureInterval() const
+{
+    return clock_ ? clock_->ExposureInterval() : scanner_.timing.pictureInterval;
 }
 
 bool TransportStreamReader::SeekToFrame(std::int32_t frame, double clipFrameRate)
@@ -53,7 +55,7 @@ bool TransportStreamReader::SeekToFrame(std::int32_t frame, double clipFrameRate
 
 void TransportStreamReader::DecodeRecordingMetadata(RecordingData& record)
 {
-    lumetrak::DecodeRecordingMetadata(scanner_, record);
+    lumetrak::DecodeRecordingMetadata(scanner_, ExposureInterval(), record);
 }
 
 void TransportStreamReader::ScanRecordingData(const std::function<void(double time, const RecordingData& record)>& onPicture)
@@ -61,30 +63,22 @@ void TransportStreamReader::ScanRecordingData(const std::function<void(double ti
     ScanRecordingPictures(session_, scanner_, [&](const RecordingPicture& picture) {
         RecordingData record;
         record.ResetForFrame();
-        DecodeRecordingEntries(picture.payload, scanner_.timing.pictureInterval, record);
+        DecodeRecordingEntries(picture.payload, ExposureInterval(), record);
         onPicture(picture.time, record);
     });
 }
 
 bool TransportStreamReader::MeasureBitrate(double clipFrameRate, std::wstring& bitrateText)
 {
-    return MeasureGopBitrate(session_.reader, scanner_, lastGop_, clipFrameRate, bitrateText);
+    return MeasureGopBitrate(session_.reader, scanner_, clock_, lastGop_, clipFrameRate, bitrateText);
 }
 
 TransportStreamReader::Clock TransportStreamReader::ReadClock(std::optional<double> hostFrameRate)
 {
-    const std::int64_t pictureTicks = SmallestTickGap(firstTicks_);
-    double frameRate = kDefaultFrameRate;
-    if (hostFrameRate) {
-        frameRate = *hostFrameRate;
-    } else if (pictureTicks > 0) {
-        const double picturesPerSecond = kPtsTicksPerSecond / static_cast<double>(pictureTicks);
-        frameRate = ShowsFieldPairs(firstTicks_, pictureTicks) ? picturesPerSecond / 2.0 : picturesPerSecond;
-    }
-    if (!(frameRate > 0.0))
+    const double frameRate = hostFrameRate.value_or(clock_ ? clock_->FrameRate() : kDefaultFrameRate);
+    if (!(frameRate > 0.0) || !std::isfinite(frameRate))
         return Clock{frameRate, std::nullopt};
-    const std::optional<double> length = ClipLength(pictureTicks > 0 ? static_cast<double>(pictureTicks) / kPtsTicksPerSecond
-                                                                     : 1.0 / frameRate);
+    const std::optional<double> length = ClipLength(clock_ ? clock_->pictureInterval : 1.0 / frameRate);
     if (!length)
         return Clock{frameRate, std::nullopt};
     EstimatePacketsPerPicture(*length);
@@ -125,7 +119,7 @@ void TransportStreamReader::EstimatePacketsPerPicture(double length)
 std::optional<std::int32_t> TransportStreamReader::LastFrame(double length, double clipFrameRate)
 {
     // However slow the rate, frame 0 shows the clip's first picture.
-    const double frames = std::max(1.0, std::ceil(length * clipFrameRate - kFrameNoise));
+    const double frames = std::max(1.0, std::ceil((length - kTimestampRounding) * clipFrameRate));
     if (!(frames <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
         return std::nullopt;
     return static_cast<std::int32_t>(frames - 1.0);

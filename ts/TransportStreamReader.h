@@ -10,6 +10,7 @@
 #include "core/RecordingData.h"
 #include "ts/FrameSeek.h"
 #include "ts/PacketScanner.h"
+#include "ts/StreamClock.h"
 
 namespace lumetrak {
 
@@ -23,7 +24,8 @@ public:
     TransportStreamReader& operator=(const TransportStreamReader&) = delete;
 
     // From behind the file's first four bytes: recognises the stream by its first I picture and
-    // the P picture after it. False with the refusal in the session.
+    // the P picture after it, and reads its clock from its first GOP. False with the refusal in
+    // the session.
     bool Detect();
     // Positions the stream on the picture that shows the frame at the clip's frame rate.
     bool SeekToFrame(std::int32_t frame, double clipFrameRate);
@@ -38,14 +40,16 @@ public:
     // Frees the packet buffer: nothing is held between refreshes.
     void EndRefresh() { scanner_.FreePacketBuffer(); }
 
-    // What the stream's own timestamps tell a host that does not say it: the frame rate (two
-    // fields to a frame; the host's when it gives one) and the last frame at that rate, as far
-    // as the stream's last pictures tell it, with the first pictures read at detection.
+    // What a host that does not say it learns from the stream's own clock: the frame rate (the
+    // host's when it gives one) and the last frame at that rate, as far as the stream's last
+    // pictures tell it, with the first GOP read at detection.
     struct Clock {
         double frameRate;
         std::optional<std::int32_t> lastFrame;
     };
     Clock ReadClock(std::optional<double> hostFrameRate);
+    // The clock read at detection; nothing when the stream did not tell one.
+    const std::optional<StreamClock>& OwnClock() const { return clock_; }
 
     // What detection and the last seek found.
     const StreamTiming& Timing() const { return scanner_.timing; }
@@ -59,6 +63,7 @@ public:
     double SeekTolerance() const { return seek_.seekTolerance; }
 
 private:
+    double ExposureInterval() const;
     std::optional<double> ClipLength(double lastPictureLasts);
     void EstimatePacketsPerPicture(double length);
     static std::optional<std::int32_t> LastFrame(double length, double clipFrameRate);
@@ -67,7 +72,8 @@ private:
     PacketScanner scanner_;
     FrameSeek seek_;
     BitrateMeasurement lastGop_;
-    std::vector<std::int64_t> firstTicks_;  // the first pictures' timestamps, read at detection
+    std::vector<std::int64_t> firstTicks_;  // the first GOP's timestamps, read at detection
+    std::optional<StreamClock> clock_;
 };
 
 }  // namespace lumetrak
