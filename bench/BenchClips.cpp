@@ -1,5 +1,9 @@
 #include "BenchClips.h"
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "fixtures/CameraShapes.h"
 #include "fixtures/ExifBuilder.h"
 #include "fixtures/TransportStreamBuilder.h"
 #include "fixtures/XavcBuilder.h"
@@ -13,36 +17,44 @@ constexpr int kGop = 12;
 
 std::uint8_t Bcd(int value) { return static_cast<std::uint8_t>((value / 10) * 16 + value % 10); }
 
+const fixtures::CameraShape& CameraShape(const std::string& name)
+{
+    const auto& shapes = fixtures::CameraShapes();
+    const auto shape = std::find_if(shapes.begin(), shapes.end(), [&](const fixtures::CameraShape& s) { return s.name == name; });
+    if (shape == shapes.end())
+        throw std::invalid_argument("no camera shape " + name);
+    return *shape;
+}
+
 WrittenClip Written(const std::filesystem::path& path, std::int32_t frames)
 {
-    return WrittenClip{path, frames, std::filesystem::file_size(path)};
+    WrittenClip written;
+    written.path = path;
+    written.frames = frames;
+    written.bytes = std::filesystem::file_size(path);
+    return written;
 }
 
 }  // namespace
 
 WrittenClip WriteCamcorderStream(const std::filesystem::path& path, std::uint64_t approximateBytes)
 {
-    fixtures::CamcorderClipOptions options;
-    options.framesPerSecond = kFramesPerSecond;
-    options.gopLength = kGop;
-    options.bPictures = 2;
-    options.packetsPerPicture = 650;
-    options.iPictureSizeFactor = 2;
-    constexpr int kAudioPackets = 6;
-    const std::uint64_t packetsPerGop =
-        kGop * (options.packetsPerPicture + kAudioPackets) + options.packetsPerPicture * (options.iPictureSizeFactor - 1);
-    options.frames = static_cast<int>(approximateBytes / (packetsPerGop * fixtures::kPacketSize)) * kGop;
-    options.entries = [](int displayIndex) {
+    const fixtures::CameraShape& shape = CameraShape("50i fields");
+    constexpr double kAudioBitsPerSecond = 0.3e6;  // an audio PES of 4 packets per field
+    const double bytesPerSecond = (shape.megabitsPerSecond * 1e6 + kAudioBitsPerSecond) / 8.0;
+    const int gops = static_cast<int>(static_cast<double>(approximateBytes) / bytesPerSecond * shape.framesPerSecond / shape.gopLength);
+    fixtures::CamcorderClipOptions options = fixtures::CameraShapedClip(shape, std::max(1, gops) * shape.gopLength);
+    const double picturesPerSecond = shape.PicturesPerSecond();
+    options.entries = [picturesPerSecond](int displayIndex) {
         fixtures::SonyLikeValues values;
-        fixtures::AdvanceSeconds(values, displayIndex / kFramesPerSecond);
+        fixtures::AdvanceSeconds(values, static_cast<int>(displayIndex / picturesPerSecond));
         return fixtures::SonyLikeEntries(values);
     };
-    fixtures::WriteCamcorderClip(path, options, [](fixtures::ClipDescription& clip) {
-        clip.adaptationField = true;
-        clip.audioAfterPictures = true;
-        clip.audioPackets = kAudioPackets;
-    });
-    return Written(path, options.frames);
+    fixtures::WriteCamcorderClip(path, options, fixtures::AddCamcorderStreams);
+    WrittenClip written = Written(path, options.frames);
+    written.framesPerSecond = shape.framesPerSecond;
+    written.shape = shape.name;
+    return written;
 }
 
 WrittenClip WriteLongXavcClip(const std::filesystem::path& path, int minutes)

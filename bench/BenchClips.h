@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 // The clips the benchmark reads, written with the test fixtures' builders.
 namespace lumetrak::bench {
@@ -10,11 +11,13 @@ struct WrittenClip {
     std::filesystem::path path;
     std::int32_t frames = 0;
     std::uint64_t bytes = 0;
+    double framesPerSecond = 25.0;
+    std::string shape;  // what the video is, as a camera's menu names it
 };
 
-// A camcorder transport stream of about the given size: 25 frames/s, GOPs of 12 (I B B P), 650
-// packets to a picture (an I picture twice that), an audio PES after each picture, recording
-// data in every I and P picture.
+// A camcorder transport stream of about the given size, as most AVCHD camcorders record: 1080/50i
+// in field pictures at 24 Mbit/s, GOPs of 12 frames (I B B P), an I picture six times a P picture,
+// PCR fields and an audio PES after each picture, recording data in every I and P picture.
 WrittenClip WriteCamcorderStream(const std::filesystem::path& path, std::uint64_t approximateBytes);
 
 // An XAVC clip of the given minutes of 25 frames/s: a record per frame, the video (left a hole)

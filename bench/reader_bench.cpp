@@ -312,10 +312,10 @@ void Run(const Options& options)
     const WrittenClip stream = WriteCamcorderStream(scratch / "camcorder.m2ts", options.clipMiB << 20);
     const WrittenClip xavc = WriteLongXavcClip(scratch / "xavc.mp4", options.xavcMinutes);
     const WrittenClip still = WriteStill(scratch / "still.jpg");
-    const double seconds = stream.frames / 25.0;
-    std::printf("Clips: transport stream %s, %d frames (%.0f s, %.1f Mbit/s); XAVC %d records (%d min, %s);"
+    const double seconds = stream.frames / stream.framesPerSecond;
+    std::printf("Clips: transport stream %s, %s, %d frames (%.0f s, %.1f Mbit/s); XAVC %d records (%d min, %s);"
                 " still %s.\nPeak resident memory while writing them: %s.\n",
-                Size(static_cast<double>(stream.bytes)).c_str(), stream.frames, seconds,
+                Size(static_cast<double>(stream.bytes)).c_str(), stream.shape.c_str(), stream.frames, seconds,
                 static_cast<double>(stream.bytes) * 8.0 / seconds / 1e6, xavc.frames, options.xavcMinutes,
                 Size(static_cast<double>(xavc.bytes)).c_str(), Size(static_cast<double>(still.bytes)).c_str(),
                 PeakText(PeakMemoryKiB()).c_str());

@@ -15,7 +15,6 @@ namespace {
 constexpr std::size_t kBlock = limits::kPacketSize;
 
 // Packets passed over after a picture that is of no use to the current scan.
-constexpr std::int64_t kSkipAfterAudioStart = 5;
 constexpr std::int64_t kSkipAfterPtsOnlyDetecting = 25;
 constexpr std::int64_t kSkipAfterPtsOnlySeeking = 50;
 constexpr std::int64_t kSkipAfterBPicture = 50;
@@ -126,11 +125,9 @@ std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* 
             session_.refusal = ClipRefusal::NoSyncByte;
             return run.result;
         }
+        // Audio PES are a few packets long, interleaved with the video's: no skip behind one can
+        // be sure to stay clear of the next picture's start.
         const TransportPacket packet(packetBuffer);
-        if (packet.IsAudioPesStart()) {
-            SkipPackets(timing.SkipWithinPicture(kSkipAfterAudioStart));
-            continue;
-        }
         if (!packet.IsVideoPesStart())
             continue;
         ++timing.pesStartCount;

@@ -2,7 +2,8 @@
 // 192-byte blocks of a camcorder stream from a picture's PES start on (the scanner's buffer
 // holds the first, the cursor stands on the next, as a scan leaves them), and as the start of a
 // picture's elementary stream, whole and as a first part that asks for more. Every message found
-// is walked and its lines composed.
+// is walked and its lines composed; the parameter sets and the first slice header before it are
+// read as the stream's clock reads them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +15,13 @@
 #include "ts/PacketScanner.h"
 #include "ts/RecordingMetadata.h"
 #include "ts/RecordingSei.h"
+#include "ts/SequenceParameters.h"
 
 namespace {
 
 using namespace lumetrak;
 
-// A 50p stream's picture interval, and a 25p stream's: some makers count the shutter in halves
+// A 50p stream's exposure interval, and a 25p stream's: some makers count the shutter in halves
 // at the first.
 constexpr double kShortPictureInterval = 0.02;
 constexpr double kLongPictureInterval = 0.04;
@@ -46,6 +48,7 @@ void ReadFromPacketBuffer(const std::uint8_t* data, std::size_t size, double pic
 
 void SearchElementaryStream(std::span<const std::uint8_t> stream, double pictureInterval)
 {
+    ReadPictureCoding(stream);
     for (const bool complete : {false, true}) {
         const RecordingSeiSearch found = FindRecordingSei(stream, complete);
         if (found.outcome == RecordingSeiSearch::Outcome::Found)

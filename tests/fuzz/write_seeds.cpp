@@ -55,13 +55,22 @@ std::optional<Bytes> ReadSample(const std::optional<fs::path>& samples, const ch
     return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-Bytes CamcorderStream(int frames, bool fieldCoded)
+Bytes CamcorderStream(int frames, bool fieldCoded, std::optional<VideoCoding> coding = std::nullopt)
 {
     CamcorderClipOptions options;
     options.frames = frames;
     options.fieldCoded = fieldCoded;
+    options.coding = coding;
     options.entries = [](int) { return SonyLikeEntries({}); };
     return BuildTransportStream(CamcorderClip(options));
+}
+
+// 29.97p with a scaling list in its sequence parameter set.
+VideoCoding ScaledCoding()
+{
+    VideoCoding coding = CodingAt(30000.0 / 1001, Scanning::Progressive);
+    coding.scalingLists = true;
+    return coding;
 }
 
 // A stream whose recording data stands behind other SEI messages and reaches past its first
@@ -189,6 +198,8 @@ void ClipSeeds(Seeds& seeds, const std::optional<fs::path>& samples)
     seeds["still.jpg"] = BuildExifStill(SonyCameraStill());
     seeds["udta.mp4"] = Mp4WithExif(ExifBox::UserData);
     seeds["uuid.mp4"] = Mp4WithExif(ExifBox::Uuid);
+    seeds["field_pictures_coded.m2ts"] = CamcorderStream(8, false, CodingAt(25, Scanning::FieldPictures));
+    seeds["mbaff_coded.m2ts"] = CamcorderStream(8, false, CodingAt(30000.0 / 1001, Scanning::Mbaff));
     for (const char* name : {"sony_25p.m2ts", "panasonic_50p_ip.m2ts", "M2TS.mts", "Sony.jpg", "Panasonic.jpg", "GPS.jpg"})
         AddSample(seeds, samples, name);
 }
@@ -197,6 +208,7 @@ void RecordingSeiSeeds(Seeds& seeds, const std::optional<fs::path>& samples)
 {
     const std::vector<std::pair<std::string, Bytes>> streams = {
         {"stream", CamcorderStream(3, false)},
+        {"stream_with_parameter_sets", CamcorderStream(3, false, ScaledCoding())},
         {"messages_before", StreamWithMessagesBeforeRecording()},
         {"sample_sony_25p", ReadSample(samples, "sony_25p.m2ts").value_or(Bytes{})},
         {"sample_panasonic_50p_ip", ReadSample(samples, "panasonic_50p_ip.m2ts").value_or(Bytes{})},
