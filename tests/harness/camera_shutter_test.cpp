@@ -1,10 +1,8 @@
-// A camera that counts its shutter in halves at 50 pictures a second, on a 50p clip shaped as a
-// camcorder records it (28 Mbit/s, I pictures eight times a P picture): the dialog shows the
-// camera's shutter whatever frame rate the editor gives the clip, since the rule rests on the
-// stream's own clock.
+// A camera that counts its shutter in halves at 50 pictures a second, on a 50p clip with large I
+// pictures (28 Mbit/s, GOPs of a second, an I picture twelve times a P picture: more than the
+// first MiB of the clip holds beside the first P picture): the dialog shows the camera's shutter
+// whatever frame rate the editor gives the clip, since the rule rests on the stream's own clock.
 #include "ClipDialogTest.h"
-
-#include <algorithm>
 
 #include "fixtures/CameraShapes.h"
 
@@ -19,8 +17,7 @@ constexpr int kFrames = 150;  // 3 s at 50p
 const std::wstring& FiftyPClip()
 {
     static const std::wstring path = [] {
-        const CameraShape& shape = *std::find_if(CameraShapes().begin(), CameraShapes().end(),
-                                                 [](const CameraShape& s) { return s.name == "50p"; });
+        const CameraShape shape{"50p, GOPs of a second", 50.0, Scanning::Progressive, 50, 28.0, 12};
         CamcorderClipOptions options = CameraShapedClip(shape, kFrames);
         options.recordingDataAt = RecordingDataAt::AllPictures;
         options.entries = [](int) {
