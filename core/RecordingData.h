@@ -1,24 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-namespace lumetrak {
+#include "core/Rational.h"
 
-// Bits of RecordingData::cameraFlags.
-namespace camera_flag {
-inline constexpr std::int32_t kMakerFamilyMask = 0x0F;
-inline constexpr std::int32_t kMakerSony = 1;
-inline constexpr std::int32_t kMakerPanasonic = 2;
-inline constexpr std::int32_t kMakerCanon = 3;
-inline constexpr std::int32_t kMakerJvc = 4;
-inline constexpr std::int32_t kMakerFamilyPanasonicOrCanon = 0x02;  // the bit Panasonic and Canon share
-inline constexpr std::int32_t kVariant = 0x10;
-inline constexpr std::int32_t kVariantNibbleMask = 0xF0;
-inline constexpr std::int32_t kFocalInMillimetres = 0x2000;
-inline constexpr std::int32_t kGpsValid = 0x4000;
-inline constexpr std::int32_t kFocusPresent = 0x8000;
-}  // namespace camera_flag
+namespace lumetrak {
 
 // Without a rate from the host or the clip, frames are counted at the cameras' European rate.
 inline constexpr double kDefaultFrameRate = 25.0;
@@ -37,47 +25,166 @@ struct BitrateMeasurement {
     double gopDurationMs = 0.0;  // transport streams only
 };
 
-// The recording data of the frame on display, as the readers decoded it, and the text lines
-// shown for it. Overwritten at every decode.
-struct RecordingData {
-    // Numeric part, written by the per-frame decoders.
-    std::int32_t cameraPackCount = 0;
-    std::int32_t recYear = 0;  // four BCD digits: 0x2014 is 2014
-    std::uint8_t recMonth = 0;  // BCD
-    std::uint8_t recDay = 0;
-    std::uint8_t recHour = 0;
-    std::uint8_t recMinute = 0;
-    std::uint8_t recSecond = 0;
-    std::int32_t whiteBalanceMode = 0;
-    std::int32_t stySwitch = 0;
-    std::int32_t exposureMode = 0;
-    std::int32_t exposureBias = 0;
-    std::int32_t xavcFlags = 0;  // bit 0: picture profile active
-    std::int32_t shutterCode = 0;
-    std::int32_t fNumberX100 = 0;  // above 0xFF00: iris closed
-    std::int32_t gainDb = 0;
-    std::int32_t focusInfo = 0;
-    std::int32_t focalCode = 255;  // 255: no focal length
-    std::int32_t cameraFlags = 0;
+// The maker whose camcorder wrote a clip's recording data.
+enum class CameraMaker { Unknown, Sony, Panasonic, Canon, Jvc };
 
-    // Text part.
+// A date and time as a camcorder's clock writes them: each field in BCD, a figure to a half-byte
+// (0x2014 is the year 2014). A field is kept as written even where it holds no figures.
+struct BcdDateTime {
+    std::uint16_t year = 0;
+    std::uint8_t month = 0;
+    std::uint8_t day = 0;
+    std::uint8_t hour = 0;
+    std::uint8_t minute = 0;
+    std::uint8_t second = 0;
+
+    bool operator==(const BcdDateTime&) const = default;
+};
+
+// A date and time in figures.
+struct CalendarMoment {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+
+    bool operator==(const CalendarMoment&) const = default;
+};
+
+// The figures of a BCD date and time; nothing when a field holds a half-byte above 9.
+std::optional<CalendarMoment> DecimalMoment(const BcdDateTime& bcd);
+
+// The white balance a camera recorded, whichever table it came from.
+enum class WhiteBalance {
+    Unknown,
+    Auto,
+    Outdoor,
+    Cloudy,
+    Indoor,
+    IndoorSecond,  // a camcorder's second indoor preset
+    Manual,
+    ColourTemperature,
+    Daylight,
+    Incandescent,
+    Flash,
+    Shade,
+    BlackAndWhite,
+    WhiteFluorescent,
+    CoolWhiteFluorescent,
+    DayWhiteFluorescent,
+};
+
+// How a video camera chose its exposure: the code of its camera pack, 0 to 7.
+enum class ExposureMode : std::uint8_t {
+    Auto = 0,
+    GainPriority = 1,
+    ShutterPriority = 2,
+    AperturePriority = 3,
+    Manual = 4,
+    // 5 to 7 have no name.
+};
+
+// The focus of a camcorder's camera pack.
+struct Focus {
+    bool manual = false;
+    bool beyondScale = false;  // farther than the scale reaches
+    std::optional<double> distanceMetres;  // nothing when the camera gives no distance
+
+    bool operator==(const Focus&) const = default;
+};
+
+// The lens opening: an F-number in hundredths, or the iris closed.
+struct Aperture {
+    std::uint32_t fNumberHundredths = 0;
+    bool irisClosed = false;
+
+    bool operator==(const Aperture&) const = default;
+};
+
+// One coordinate of a GPS position: the hemisphere's letter as the file writes it ('N', 'S', 'E',
+// 'W') and degrees, minutes and seconds, each a fraction; a part the file does not hold is missing.
+struct GpsAngle {
+    char reference = 0;
+    std::optional<Rational> degrees;
+    std::optional<Rational> minutes;
+    std::optional<Rational> seconds;
+
+    // Decimal degrees, north and east positive; nothing without the hemisphere or a part's value.
+    std::optional<double> SignedDegrees() const;
+    bool operator==(const GpsAngle&) const = default;
+};
+
+struct GpsAltitude {
+    Rational metres;
+    bool belowSeaLevel = false;
+
+    std::optional<double> SignedMetres() const;
+    bool operator==(const GpsAltitude&) const = default;
+};
+
+// A GPS position as a camcorder's recording data or a still's GPS IFD holds it.
+struct GpsPosition {
+    GpsAngle latitude;
+    GpsAngle longitude;
+    std::optional<GpsAltitude> altitude;  // a camcorder gives it with a three-dimensional fix only
+    // A still's: the direction the camera looked, with its reference ('T' true, 'M' magnetic),
+    // and the area's name.
+    std::optional<Rational> direction;
+    char directionReference = 0;
+    std::u16string areaName;
+
+    bool operator==(const GpsPosition&) const = default;
+};
+
+// What a camcorder wrote for a picture: the entries of a transport stream's recording-data
+// message, or an XAVC clip's frame record, with the camera's rules applied.
+struct CamcorderRecording {
+    std::optional<BcdDateTime> recorded;
+    std::optional<int> utcOffsetMinutes;  // the clock's time zone, east positive
+    bool cameraPack = false;  // without a camera pack, only the date is known
+    Aperture aperture;
+    int gainDb = 0;
+    std::uint8_t exposureModeCode = 0;  // an ExposureMode, or 5 to 7
+    WhiteBalance whiteBalance = WhiteBalance::Unknown;
+    std::optional<bool> stabiliserOn;
+    int exposureShift = 0;  // in the camera's steps
+    std::optional<Rational> exposureTime;
+    std::optional<Focus> focus;  // where the camera's rules show it
+    std::optional<int> focalLengthMillimetres;
+    bool pictureProfile = false;  // an XAVC camera's picture profile is active
+    CameraMaker maker = CameraMaker::Unknown;
+    std::string model;  // the file's bytes
+    std::optional<GpsPosition> gps;
+    bool gpsFix = false;  // the receiver reported a valid fix: the GPS box is shown
+
+    bool operator==(const CamcorderRecording&) const = default;
+};
+
+// The recording data of the frame on display, as the readers decoded it. Overwritten at every
+// decode.
+struct RecordingData {
+    // A camcorder clip's picture: a transport stream's recording data, an XAVC frame record.
+    CamcorderRecording camcorder;
+
+    // A still's lines, as its Exif reader wrote them.
     std::wstring dateTimeText;
     std::wstring settingsText;
     std::wstring exposureText;
     std::wstring modelText;
-    std::wstring bitrateText;
     std::wstring gpsText;
+    bool gpsValid = false;
+
+    std::wstring bitrateText;
 
     // Reset at the start of every frame decode.
     void ResetForFrame()
     {
+        camcorder = CamcorderRecording{};
         gpsText.clear();
+        gpsValid = false;
         bitrateText.clear();
-        cameraPackCount = 0;
-        focalCode = 255;
-        exposureBias = 0;
-        cameraFlags = 0;
-        xavcFlags = 0;
     }
 };
 

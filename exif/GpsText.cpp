@@ -172,7 +172,7 @@ void WriteGpsText(TiffBlock& tiff, std::uint32_t gpsIfdOffset, RecordingData& re
     if (!latitude || !longitude)
         return;
     record.gpsText = gps.latitudeRef + *latitude + std::wstring(kCoordinateSeparator) + gps.longitudeRef + *longitude;
-    record.cameraFlags |= camera_flag::kGpsValid;
+    record.gpsValid = true;
     record.gpsText += AltitudeText(tiff, gps);
     record.gpsText += DirectionText(tiff, gps);
     record.gpsText += AreaText(tiff, gps);

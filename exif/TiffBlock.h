@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/ByteReader.h"
+#include "core/Rational.h"
 
 namespace lumetrak {
 
@@ -25,16 +26,6 @@ struct TiffEntry {
     std::array<std::uint8_t, 4> valueField{};  // as stored, in the file's byte order
     std::uint32_t value = 0;  // the value field as a 32-bit number
     std::uint16_t inPlaceU16 = 0;  // a 16-bit value held in place: the field's first two bytes
-};
-
-// An unsigned or signed RATIONAL as stored: numerator over denominator, either may be 0.
-struct Rational {
-    std::uint32_t numerator = 0;
-    std::uint32_t denominator = 0;
-};
-struct SignedRational {
-    std::int32_t numerator = 0;
-    std::int32_t denominator = 0;
 };
 
 // The value of a RATIONAL as the still's lines show it: 0 for a numerator 0, the numerator for a

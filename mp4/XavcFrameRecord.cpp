@@ -52,58 +52,63 @@ const RecordLayout& LayoutOf(std::span<const std::uint8_t> record)
 
 int U16(std::span<const std::uint8_t> record, std::size_t at) { return record[at] * 256 + record[at + 1]; }
 
-std::int32_t ExposureModeRow(std::uint8_t code)
+std::uint8_t ExposureModeCode(std::uint8_t code)
 {
     switch (code) {
-    case 1: return 4;  // manual
-    case 4: return 3;  // aperture priority
-    case 5: return 2;  // shutter priority
-    default: return 0;  // automatic
+    case 1: return static_cast<std::uint8_t>(ExposureMode::Manual);
+    case 4: return static_cast<std::uint8_t>(ExposureMode::AperturePriority);
+    case 5: return static_cast<std::uint8_t>(ExposureMode::ShutterPriority);
+    default: return static_cast<std::uint8_t>(ExposureMode::Auto);
     }
 }
 
-std::int32_t WhiteBalanceRow(std::uint8_t first, std::uint8_t second)
+WhiteBalance WhiteBalanceOf(std::uint8_t first, std::uint8_t second)
 {
     if (first == 1)
-        return 1;
+        return WhiteBalance::Auto;
     if (first == 3)
-        return 5;
+        return WhiteBalance::Manual;
     switch (second) {
-    case 1: return 2;
-    case 4: return 3;
-    case 6: return 4;
-    default: return 0;
+    case 1: return WhiteBalance::Indoor;
+    case 4: return WhiteBalance::Outdoor;
+    case 6: return WhiteBalance::ColourTemperature;
+    default: return WhiteBalance::Unknown;
     }
 }
 
-void Decode(std::span<const std::uint8_t> record, RecordingData& out)
+// The stabiliser byte: 0 on, 1 off; any other value says nothing.
+std::optional<bool> StabiliserOf(std::uint8_t code)
+{
+    if (code > 1)
+        return std::nullopt;
+    return code == 0;
+}
+
+void Decode(std::span<const std::uint8_t> record, CamcorderRecording& out)
 {
     const RecordLayout& layout = LayoutOf(record);
     // The aperture value counts exposure steps of 1/4096 down from 65536: F = sqrt(2^steps).
     const double steps = (65536.0 - U16(record, layout.aperture)) / 4096.0;
-    out.fNumberX100 = static_cast<std::int32_t>(std::trunc(std::sqrt(std::pow(2.0, steps)) * 100.0));
-    out.exposureMode = ExposureModeRow(record[layout.exposureMode]);
-    out.shutterCode = U16(record, layout.shutter);
+    out.aperture.fNumberHundredths = static_cast<std::uint32_t>(std::trunc(std::sqrt(std::pow(2.0, steps)) * 100.0));
+    out.exposureModeCode = ExposureModeCode(record[layout.exposureMode]);
+    // The camera writes the shutter's denominator itself.
+    if (const int denominator = U16(record, layout.shutter); denominator > 0)
+        out.exposureTime = Rational{1, static_cast<std::uint32_t>(denominator)};
     out.gainDb = U16(record, layout.gain) / 100;
-    out.whiteBalanceMode = WhiteBalanceRow(record[layout.whiteBalanceFirst], record[layout.whiteBalanceSecond]);
-    out.stySwitch = record[layout.stabiliser];
+    out.whiteBalance = WhiteBalanceOf(record[layout.whiteBalanceFirst], record[layout.whiteBalanceSecond]);
+    out.stabiliserOn = StabiliserOf(record[layout.stabiliser]);
     const std::size_t d = layout.dateTime;
-    out.recYear = record[d] * 256 + record[d + 1];
-    out.recMonth = record[d + 2];
-    out.recDay = record[d + 3];
-    out.recHour = record[d + 4];
-    out.recMinute = record[d + 5];
-    out.recSecond = record[d + 6];
-    if (layout.layoutByte == kLayoutWithPictureProfile)
-        out.xavcFlags |= 1;
-    out.cameraPackCount = 1;
+    out.recorded = BcdDateTime{static_cast<std::uint16_t>(record[d] * 256 + record[d + 1]), record[d + 2], record[d + 3],
+                               record[d + 4], record[d + 5], record[d + 6]};
+    out.pictureProfile = layout.layoutByte == kLayoutWithPictureProfile;
+    out.cameraPack = true;
 }
 
 }  // namespace
 
-void DecodeXavcFrameRecord(ByteReader& stream, const XavcTables& tables, RecordingData& record)
+void DecodeXavcFrameRecord(ByteReader& stream, const XavcTables& tables, CamcorderRecording& recording)
 {
-    record.whiteBalanceMode = 0;
+    recording = CamcorderRecording{};
     if (tables.xavcChunkIndex >= tables.xavcChunkCount)
         return;
     stream.Seek(tables.xavcChunkOffsetTable + 4 * static_cast<std::int64_t>(tables.xavcChunkIndex));
@@ -118,7 +123,7 @@ void DecodeXavcFrameRecord(ByteReader& stream, const XavcTables& tables, Recordi
     // A record the file does not hold whole is not decoded.
     if (stream.Read(bytes.data(), bytes.size()) < bytes.size())
         return;
-    Decode(bytes, record);
+    Decode(bytes, recording);
 }
 
 }  // namespace lumetrak

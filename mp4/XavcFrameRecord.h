@@ -7,7 +7,8 @@
 namespace lumetrak {
 
 // Reads the fixed-size recording record of the positioned frame from the XAVC clip's metadata
-// track: aperture, exposure mode, shutter, gain, white balance, stabiliser, date and time.
-void DecodeXavcFrameRecord(ByteReader& stream, const XavcTables& tables, RecordingData& record);
+// track: aperture, exposure mode, shutter, gain, white balance, stabiliser, date and time; nothing
+// when the file does not hold the record whole.
+void DecodeXavcFrameRecord(ByteReader& stream, const XavcTables& tables, CamcorderRecording& recording);
 
 }  // namespace lumetrak

@@ -30,7 +30,7 @@ constexpr std::int64_t kChunkOffsetTableOffset = 8;
 constexpr std::int64_t kTrailerDistance = 144;
 constexpr std::size_t kTrailerBytes = 143;
 constexpr std::size_t kShortestModelName = 5;
-constexpr std::wstring_view kModelNameKey = L"modelName=";
+constexpr std::string_view kModelNameKey = "modelName=";
 
 // The camera writes its boxes in a fixed order: each box on the path is the child at a known
 // place, whatever the types of the children before it.
@@ -58,21 +58,21 @@ std::optional<Box> SampleTable(ByteReader& stream, const Box& track, int childre
     return information ? ChildAt(stream, *information, 2, FourCc("stbl")) : std::nullopt;
 }
 
-std::wstring ModelNameFromTrailer(ByteReader& reader)
+std::string ModelNameFromTrailer(ByteReader& reader)
 {
     if (reader.Size() < kTrailerDistance)
         return {};
-    std::array<std::uint8_t, kTrailerBytes> bytes{};
+    std::array<char, kTrailerBytes> bytes{};
     reader.Seek(reader.Size() - kTrailerDistance);
-    reader.Read(bytes.data(), bytes.size());
-    const std::wstring text = WidenUpToZero(bytes);
+    reader.Read(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
+    const std::string text(bytes.data(), std::find(bytes.begin(), bytes.end(), '\0'));
     const std::size_t key = text.find(kModelNameKey);
     // The key counts only behind the first character, and the name behind its opening quote.
-    if (key == std::wstring::npos || key == 0)
+    if (key == std::string::npos || key == 0)
         return {};
     const std::size_t start = key + kModelNameKey.size() + 1;
-    const std::size_t end = text.find(L'"', start);
-    if (end == std::wstring::npos || start > text.size() || end < start + kShortestModelName)
+    const std::size_t end = text.find('"', start);
+    if (end == std::string::npos || start > text.size() || end < start + kShortestModelName)
         return {};
     return text.substr(start, end - start);
 }
@@ -147,12 +147,12 @@ bool ReadMovie(ByteReader& stream, XavcTables& tables)
 
 }  // namespace
 
-bool ReadXavcTables(ByteReader& reader, XavcTables& tables, std::wstring& modelText)
+bool ReadXavcTables(ByteReader& reader, XavcTables& tables, std::string& model)
 {
-    modelText.clear();
+    model.clear();
     if (!ReadMovie(reader, tables))
         return false;
-    modelText = ModelNameFromTrailer(reader);
+    model = ModelNameFromTrailer(reader);
     return true;
 }
 
@@ -160,9 +160,10 @@ bool ReadXavcTables(ByteReader& reader, XavcTables& tables, std::wstring& modelT
 
 namespace lumetrak {
 
-void XavcReader::DecodeFrameRecord(RecordingData& record)
+void XavcReader::DecodeFrameRecord(CamcorderRecording& recording)
 {
-    DecodeXavcFrameRecord(reader_, tables_, record);
+    DecodeXavcFrameRecord(reader_, tables_, recording);
+    recording.model = model_;
 }
 
 bool XavcReader::MeasureBitrate(double clipFrameRate, std::wstring& bitrateText)

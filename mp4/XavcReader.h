@@ -13,7 +13,7 @@ namespace lumetrak {
 // Loads the sample tables of an XAVC clip along the box path the camera writes, and the camera
 // model from the XML text at the end of the file. False when the file does not have the box
 // layout of a camera's XAVC clip.
-bool ReadXavcTables(ByteReader& reader, XavcTables& tables, std::wstring& modelText);
+bool ReadXavcTables(ByteReader& reader, XavcTables& tables, std::string& model);
 
 // An XAVC clip as its reader keeps it from one refresh to the next: its tables, the frame
 // positioned, the GOP measured last.
@@ -21,11 +21,11 @@ class XavcReader {
 public:
     explicit XavcReader(ByteReader& reader) : reader_(reader) {}
 
-    // Recognises the clip by its tables; the model name goes to modelText.
-    bool ReadTables(std::wstring& modelText) { return ReadXavcTables(reader_, tables_, modelText); }
+    // Recognises the clip by its tables and the model name at its end.
+    bool ReadTables() { return ReadXavcTables(reader_, tables_, model_); }
     bool PositionFrame(std::int32_t frame) { return tables_.PositionFrame(frame); }
-    // The recording record of the frame positioned.
-    void DecodeFrameRecord(RecordingData& record);
+    // The recording record of the frame positioned, with the clip's model.
+    void DecodeFrameRecord(CamcorderRecording& recording);
     bool MeasureBitrate(double clipFrameRate, std::wstring& bitrateText);
 
     // The frame rate of the clip's video track; 0 when its boxes do not say.
@@ -33,10 +33,13 @@ public:
     // The last frame the tables hold; nothing for a clip without frames.
     std::optional<std::int32_t> LastFrame() const;
     const XavcTables& Tables() const { return tables_; }
+    // The model name the clip ends with, as the file's bytes; empty when it has none.
+    const std::string& Model() const { return model_; }
 
 private:
     ByteReader& reader_;
     XavcTables tables_;
+    std::string model_;
     BitrateMeasurement lastGop_;
 };
 

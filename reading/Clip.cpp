@@ -102,8 +102,7 @@ bool Clip::Readers::DetectFormat()
     }
     if (!Reopen())
         return false;
-    record.recYear = 0;
-    record.cameraFlags = 0;
+    record.camcorder = CamcorderRecording{};
     session.reader.Seek(0);
     const std::optional<std::uint32_t> firstWord = session.reader.ReadU32BE();
     session.refusal = RefusalBeforeReading(firstWord);
@@ -177,7 +176,7 @@ bool Clip::Readers::DispatchByMagic(std::uint32_t magic)
         ReturnBehindMagic();
     }
     if (magic == kFtypBox28 && reader.ReadU32BE() == kFtyp && reader.ReadU32BE() == kXavcBrand) {
-        if (xavc.ReadTables(record.modelText))
+        if (xavc.ReadTables())
             Recognise(ClipKind::Xavc);
         else
             session.refusal = ClipRefusal::NotXavc;
@@ -236,7 +235,7 @@ void Clip::Readers::DecodeRecordingMetadata()
 {
     record.ResetForFrame();
     if (kind == ClipKind::Xavc)
-        xavc.DecodeFrameRecord(record);
+        xavc.DecodeFrameRecord(record.camcorder);
     else
         stream.DecodeRecordingMetadata(record);
 }
@@ -256,9 +255,8 @@ void Clip::Readers::ScanXavcFrames(const std::function<void(const ScannedLines&)
     for (std::int64_t frame = 0; frame <= lastFrame.value_or(-1); ++frame) {
         if (!xavc.PositionFrame(static_cast<std::int32_t>(frame)))
             break;
-        RecordingData frameRecord = record;  // the model read with the clip's tables
-        frameRecord.ResetForFrame();
-        xavc.DecodeFrameRecord(frameRecord);
+        RecordingData frameRecord;
+        xavc.DecodeFrameRecord(frameRecord.camcorder);
         onPicture(ScannedLines{static_cast<double>(frame) / frameRate, ComposedLines(frameRecord, ClipKind::Xavc)});
     }
 }

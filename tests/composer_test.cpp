@@ -1,5 +1,6 @@
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/RecordingData.h"
+#include "present/CamcorderLines.h"
 #include "present/DisplayComposer.h"
 #include "present/DisplayLines.h"
 
@@ -14,75 +16,64 @@ namespace lumetrak {
 namespace {
 
 
-// The first frame of a family-1 transport-stream clip from an HDR-CX550VE.
-RecordingData SampleClipFrame()
+// The first frame of a Sony transport-stream clip from an HDR-CX550VE.
+CamcorderRecording SampleClipFrame()
 {
-    RecordingData record;
-    record.cameraPackCount = 1;
-    record.recYear = 0x2014;
-    record.recMonth = 0x05;
-    record.recDay = 0x03;
-    record.recHour = 0x14;
-    record.recMinute = 0x22;
-    record.recSecond = 0x05;
-    record.stySwitch = 0;
-    record.whiteBalanceMode = 1;
-    record.exposureMode = 0;
-    record.shutterCode = 56;
-    record.cameraFlags = 1;
-    record.fNumberX100 = 280;
-    record.gainDb = 0;
-    record.focalCode = 8;
-    record.modelText = L"HDR-CX550VE";
-    return record;
+    CamcorderRecording recording;
+    recording.cameraPack = true;
+    recording.recorded = BcdDateTime{0x2014, 0x05, 0x03, 0x14, 0x22, 0x05};
+    recording.stabiliserOn = true;
+    recording.whiteBalance = WhiteBalance::Auto;
+    recording.exposureTime = Rational{1, 1000};
+    recording.maker = CameraMaker::Sony;
+    recording.aperture.fNumberHundredths = 280;
+    recording.focalLengthMillimetres = 40;
+    recording.model = "HDR-CX550VE";
+    return recording;
 }
 
-DisplayLines Compose(const RecordingData& record, ClipKind kind = ClipKind::TransportStream)
+enum class Source { Stream, Xavc };
+
+DisplayLines Compose(const CamcorderRecording& recording, Source source = Source::Stream, const std::wstring& bitrate = L"")
 {
     DisplayLines lines;
-    ComposeDisplay(record, kind, lines);
+    if (source == Source::Xavc)
+        ComposeXavcLines(recording, bitrate, lines);
+    else
+        ComposeStreamLines(recording, bitrate, lines);
     return lines;
 }
 
-ClipKind KindOf(bool isXavc)
-{
-    return isXavc ? ClipKind::Xavc : ClipKind::TransportStream;
-}
-
-TEST(ComposeDisplay, ShowsTheSampleClipFrame)
+TEST(ComposeStreamLines, ShowsTheSampleClipFrame)
 {
     const DisplayLines expected = {L"2014-05-03  Sat 14:22:05 ", L"StyOn  WBauto  AutoExp", L"1/1000 F2.8 +0dB 40mm",
                                    L"HDR-CX550VE    ", L"", false};
     EXPECT_EQ(Compose(SampleClipFrame()), expected);
 }
 
-TEST(ComposeDisplay, BuildsTheLinesOfAFrameWithFocalLengthInMillimetresAndGps)
+TEST(ComposeStreamLines, BuildsTheLinesOfAFrameWithFocalLengthAndGps)
 {
-    RecordingData record;
-    record.cameraPackCount = 2;
-    record.recYear = 0x2015;
-    record.recMonth = 0x02;
-    record.recDay = 0x28;
-    record.recHour = 0x18;
-    record.recMinute = 0x30;
-    record.recSecond = 0x00;
-    record.shutterCode = 112;
-    record.cameraFlags = 0x6000;
-    record.fNumberX100 = 350;
-    record.gainDb = 6;
-    record.focalCode = 35;
-    record.whiteBalanceMode = 3;
-    record.exposureMode = 4;
-    record.exposureBias = -1;
+    CamcorderRecording recording;
+    recording.cameraPack = true;
+    recording.recorded = BcdDateTime{0x2015, 0x02, 0x28, 0x18, 0x30, 0x00};
+    recording.exposureTime = Rational{1, 502};
+    recording.aperture.fNumberHundredths = 350;
+    recording.gainDb = 6;
+    recording.focalLengthMillimetres = 35;
+    recording.whiteBalance = WhiteBalance::Cloudy;
+    recording.stabiliserOn = true;
+    recording.exposureModeCode = 4;
+    recording.exposureShift = -1;
+    recording.gpsFix = true;
     const DisplayLines expected = {L"2015-02-28  Sat 18:30:00 ", L"StyOn  WBcloD  ManuExp(-1)", L"1/502 F3.5 +6dB 35mm",
                                    L"", L"", true};
-    EXPECT_EQ(Compose(record), expected);
+    EXPECT_EQ(Compose(recording), expected);
 }
 
-TEST(ComposeDisplay, DateLineCarriesTheWeekdayOfTheNormalisedDate)
+TEST(ComposeStreamLines, DateLineShowsTheBcdFiguresAndTheWeekdayOfTheNormalisedDate)
 {
     struct Case {
-        std::int32_t year;
+        std::uint16_t year;
         std::uint8_t month;
         std::uint8_t day;
         std::wstring expected;
@@ -93,188 +84,173 @@ TEST(ComposeDisplay, DateLineCarriesTheWeekdayOfTheNormalisedDate)
         {0x2014, 0x13, 0x01, L"2014-13-01  Thu 14:22:05 "},  // 1 January 2015
         {0x2014, 0x03, 0x00, L"2014-03-00  Fri 14:22:05 "},  // 28 February 2014
         {0x0999, 0x05, 0x03, L"0999-05-03  Fri 14:22:05 "},
-        {0x12345, 0x05, 0x03, L"12345-05-03  Wed 14:22:05 "},  // year read as 1234
         {0x2014, 0x05, 0x3A, L"2014-05-3a  Sat 14:22:05 "},  // day read as 3
-    };
-    for (const Case& c : cases) {
-        RecordingData record = SampleClipFrame();
-        record.recYear = c.year;
-        record.recMonth = c.month;
-        record.recDay = c.day;
-        EXPECT_EQ(Compose(record).date, c.expected);
-    }
-}
-
-TEST(ComposeDisplay, DateLineLeavesOutTheWeekdayWhenTheDateHasNoDigitToRead)
-{
-    struct Case {
-        std::int32_t year;
-        std::uint8_t month;
-        std::uint8_t day;
-        std::wstring expected;
-    };
-    const Case cases[] = {
+        // No figure to read: no weekday.
         {0xA014, 0x05, 0x03, L"a014-05-03  14:22:05 "},
         {0x2014, 0xB5, 0x03, L"2014-b5-03  14:22:05 "},
         {0x2014, 0x05, 0xC3, L"2014-05-c3  14:22:05 "},
-        {-1, 0x05, 0x03, L"ffffffff-05-03  14:22:05 "},
     };
     for (const Case& c : cases) {
-        RecordingData record = SampleClipFrame();
-        record.recYear = c.year;
-        record.recMonth = c.month;
-        record.recDay = c.day;
-        const DisplayLines lines = Compose(record);
+        CamcorderRecording recording = SampleClipFrame();
+        recording.recorded = BcdDateTime{c.year, c.month, c.day, 0x14, 0x22, 0x05};
+        const DisplayLines lines = Compose(recording);
         EXPECT_EQ(lines.date, c.expected);
         EXPECT_EQ(lines.settings, L"StyOn  WBauto  AutoExp");
     }
 }
 
-TEST(ComposeDisplay, SettingsLineJoinsStabiliserWhiteBalanceAndExposureMode)
+TEST(ComposeCamcorderLines, SettingsLineJoinsStabiliserWhiteBalanceAndExposureMode)
 {
     struct Case {
-        std::int32_t stySwitch;
-        std::int32_t whiteBalanceMode;
-        bool isXavc;
-        std::int32_t exposureMode;
-        std::int32_t exposureBias;
+        std::optional<bool> stabiliserOn;
+        WhiteBalance whiteBalance;
+        Source source;
+        std::uint8_t exposureMode;
+        int exposureShift;
         std::wstring expected;
     };
     const Case cases[] = {
-        {0, 1, false, 0, 0, L"StyOn  WBauto  AutoExp"},
-        {1, 1, false, 0, 0, L"StyOff WBauto  AutoExp"},
-        {0, 1, false, 2, 2, L"StyOn  WBauto  ShutPrio(+2)"},
-        {0, 1, false, 3, 2, L"StyOn  WBauto  AperPrio"},  // aperture priority shows no shift
-        {0, 3, false, 4, -1, L"StyOn  WBcloD  ManuExp(-1)"},
-        {0, 6, false, 1, 0, L"StyOn  WBmanu  GainPrio"},
-        {0, 4, true, 0, 0, L"StyOn  WBkelv  AutoExp"},
-        {0, 6, true, 0, 0, L"StyOn  WB  AutoExp"},  // beyond the XAVC table
-        {7, 1, true, 0, 0, L"Sty WBauto  AutoExp"},  // an XAVC stabiliser byte of any value
-        {0, 1, false, 5, 0, L"StyOn  WBauto   "},
-        {0, 1, false, 7, 0, L"StyOn  WBauto  "},
-        {0, 1, false, 7, 1, L"StyOn  WBauto  (+1)"},
-        {0, 1, false, -1, 0, L"StyOn  WBauto  "},
+        {true, WhiteBalance::Auto, Source::Stream, 0, 0, L"StyOn  WBauto  AutoExp"},
+        {false, WhiteBalance::Auto, Source::Stream, 0, 0, L"StyOff WBauto  AutoExp"},
+        {true, WhiteBalance::Auto, Source::Stream, 2, 2, L"StyOn  WBauto  ShutPrio(+2)"},
+        {true, WhiteBalance::Auto, Source::Stream, 3, 2, L"StyOn  WBauto  AperPrio"},  // aperture priority shows no shift
+        {true, WhiteBalance::Cloudy, Source::Stream, 4, -1, L"StyOn  WBcloD  ManuExp(-1)"},
+        {true, WhiteBalance::Manual, Source::Stream, 1, 0, L"StyOn  WBmanu  GainPrio"},
+        {true, WhiteBalance::IndoorSecond, Source::Stream, 0, 0, L"StyOn  WBinD2  AutoExp"},
+        {true, WhiteBalance::ColourTemperature, Source::Xavc, 0, 0, L"StyOn  WBkelv  AutoExp"},
+        {true, WhiteBalance::Outdoor, Source::Xavc, 0, 0, L"StyOn  WBoutD  AutoExp"},
+        {true, WhiteBalance::Cloudy, Source::Xavc, 0, 0, L"StyOn  WBunkn  AutoExp"},  // not in the XAVC table
+        {std::nullopt, WhiteBalance::Auto, Source::Xavc, 0, 0, L"Sty WBauto  AutoExp"},  // an XAVC stabiliser byte of any value
+        {true, WhiteBalance::Auto, Source::Stream, 5, 0, L"StyOn  WBauto   "},
+        {true, WhiteBalance::Auto, Source::Stream, 7, 0, L"StyOn  WBauto  "},
+        {true, WhiteBalance::Auto, Source::Stream, 7, 1, L"StyOn  WBauto  (+1)"},
     };
     for (const Case& c : cases) {
-        RecordingData record = SampleClipFrame();
-        record.stySwitch = c.stySwitch;
-        record.whiteBalanceMode = c.whiteBalanceMode;
-        record.exposureMode = c.exposureMode;
-        record.exposureBias = c.exposureBias;
-        EXPECT_EQ(Compose(record, KindOf(c.isXavc)).settings, c.expected);
+        CamcorderRecording recording = SampleClipFrame();
+        recording.stabiliserOn = c.stabiliserOn;
+        recording.whiteBalance = c.whiteBalance;
+        recording.exposureModeCode = c.exposureMode;
+        recording.exposureShift = c.exposureShift;
+        EXPECT_EQ(Compose(recording, c.source).settings, c.expected);
     }
 }
 
-TEST(ComposeDisplay, ExposureLineJoinsShutterApertureGainFocusFocalLengthAndProfile)
+TEST(ComposeCamcorderLines, ExposureLineJoinsShutterApertureGainFocusFocalLengthAndProfile)
 {
     struct Case {
         const char* what;
-        bool isXavc;
-        std::int32_t shutterCode;
-        std::int32_t cameraFlags;
-        std::int32_t fNumberX100;
-        std::int32_t gainDb;
-        std::int32_t focusInfo;
-        std::int32_t focalCode;
-        std::int32_t xavcFlags;
+        std::optional<Rational> exposureTime;
+        Aperture aperture;
+        int gainDb;
+        std::optional<Focus> focus;
+        std::optional<int> focalLength;
+        bool pictureProfile;
         std::wstring expected;
     };
     const Case cases[] = {
-        {"everything", true, 60, 0xA000, 280, 3, 0x0E, 42, 0, L"1/60 F2.8 +3dB A3.5m 42mm"},
-        {"negative gain, no shutter", true, 0, 0, 280, -3, 0, 255, 0, L"F2.8 -3dB "},
-        {"closed iris", true, 0, 0, 65281, 0, 0, 255, 0, L"Fcls  +0dB "},
-        {"closed iris, negative gain", true, 0, 0, 65281, -6, 0, 255, 0, L"Fcls  -6dB "},
-        {"widest iris value still open", true, 0, 0, 0xFF00, 0, 0, 255, 0, L"F652.8 +0dB "},
-        {"two-digit aperture", true, 0, 0, 1100, 0, 0, 255, 0, L"F11.0 +0dB "},
-        {"manual focus distance", false, 56, 0x8001, 280, 0, 0x8A, 255, 0, L"1/1000 F2.8 +0dB M2.5m "},
-        {"focus beyond the scale", false, 56, 0x8001, 280, 0, 0x7F, 255, 0, L"1/1000 F2.8 +0dB A>33m "},
-        {"focus without distance", false, 56, 0x8001, 280, 0, 0x01, 255, 0, L"1/1000 F2.8 +0dB Am "},
-        {"manual focus without distance", false, 56, 0x8001, 280, 0, 0x83, 255, 0, L"1/1000 F2.8 +0dB Mm "},
-        {"focus bit without another flag", false, 0, 0x8000, 280, 0, 0x0E, 255, 0, L"F2.8 +0dB "},
-        {"zoom code 8", false, 0, 0, 280, 0, 0, 8, 0, L"F2.8 +0dB 40mm"},
-        {"zoom code 0", false, 0, 0, 280, 0, 0, 0, 0, L"F2.8 +0dB 8mm"},
-        {"zoom code 254", false, 0, 0, 280, 0, 0, 254, 0, L"F2.8 +0dB 1042mm"},
-        {"255 in millimetres", false, 0, 0x2000, 280, 0, 0, 255, 0, L"F2.8 +0dB 255mm"},
-        {"picture profile", true, 0, 0, 280, 0, 0, 255, 1, L"F2.8 +0dB PPactiv"},
-        {"shared family", false, 280, 0x02, 280, 0, 0, 255, 0, L"1/100 F2.8 +0dB "},
+        {"everything", Rational{1, 60}, {280, false}, 3, Focus{false, false, 3.5}, 42, false, L"1/60 F2.8 +3dB A3.5m 42mm"},
+        {"negative gain, no shutter", std::nullopt, {280, false}, -3, std::nullopt, std::nullopt, false, L"F2.8 -3dB "},
+        {"closed iris", std::nullopt, {65281, true}, 0, std::nullopt, std::nullopt, false, L"Fcls  +0dB "},
+        {"closed iris, negative gain", std::nullopt, {65281, true}, -6, std::nullopt, std::nullopt, false, L"Fcls  -6dB "},
+        {"widest iris value still open", std::nullopt, {0xFF00, false}, 0, std::nullopt, std::nullopt, false, L"F652.8 +0dB "},
+        {"two-digit aperture", std::nullopt, {1100, false}, 0, std::nullopt, std::nullopt, false, L"F11.0 +0dB "},
+        {"manual focus distance", Rational{1, 1000}, {280, false}, 0, Focus{true, false, 2.5}, std::nullopt, false,
+         L"1/1000 F2.8 +0dB M2.5m "},
+        {"focus beyond the scale", Rational{1, 1000}, {280, false}, 0, Focus{false, true, std::nullopt}, std::nullopt, false,
+         L"1/1000 F2.8 +0dB A>33m "},
+        {"focus without distance", Rational{1, 1000}, {280, false}, 0, Focus{false, false, std::nullopt}, std::nullopt, false,
+         L"1/1000 F2.8 +0dB Am "},
+        {"focal length", std::nullopt, {280, false}, 0, std::nullopt, 1042, false, L"F2.8 +0dB 1042mm"},
+        {"picture profile", std::nullopt, {280, false}, 0, std::nullopt, std::nullopt, true, L"F2.8 +0dB PPactiv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordingData record = SampleClipFrame();
-        record.modelText.clear();
-        record.shutterCode = c.shutterCode;
-        record.cameraFlags = c.cameraFlags;
-        record.fNumberX100 = c.fNumberX100;
-        record.gainDb = c.gainDb;
-        record.focusInfo = c.focusInfo;
-        record.focalCode = c.focalCode;
-        record.xavcFlags = c.xavcFlags;
-        EXPECT_EQ(Compose(record, KindOf(c.isXavc)).exposure, c.expected);
+        CamcorderRecording recording = SampleClipFrame();
+        recording.exposureTime = c.exposureTime;
+        recording.aperture = c.aperture;
+        recording.gainDb = c.gainDb;
+        recording.focus = c.focus;
+        recording.focalLengthMillimetres = c.focalLength;
+        recording.pictureProfile = c.pictureProfile;
+        EXPECT_EQ(Compose(recording).exposure, c.expected);
     }
 }
 
-TEST(ComposeDisplay, RealShutterModelsShowNoFocusAndARoundedShutter)
+TEST(ComposeCamcorderLines, ShowsGpsBoxAndCameraLineAfterTheThreeLines)
 {
-    RecordingData record = SampleClipFrame();
-    record.modelText = L"ABX-V1";
-    record.shutterCode = 54;  // 56250 / 54 = 1042
-    record.cameraFlags = 0x8001;
-    record.focusInfo = 0x0E;
-    EXPECT_EQ(Compose(record).exposure, L"1/1000 F2.8 +0dB 40mm");
-
-    record.modelText = L"HDR-CX550VE";
-    EXPECT_EQ(Compose(record).exposure, L"1/1042 F2.8 +0dB A3.5m 40mm");
-}
-
-TEST(ComposeDisplay, ShowsGpsBoxAndCameraLineAfterTheThreeLines)
-{
+    GpsPosition position;
+    position.latitude = GpsAngle{'N', Rational{48, 1}, Rational{8, 1}, Rational{123, 10}};
     struct Case {
         const char* what;
-        std::int32_t cameraFlags;
-        std::wstring gpsText;
-        std::wstring modelText;
+        bool gpsFix;
+        std::optional<GpsPosition> position;
+        std::string model;
         std::wstring bitrateText;
         std::wstring camera;
         std::wstring gps;
         bool gpsShown;
     };
     const Case cases[] = {
-        {"GPS flag without text keeps the box's text", 0x4000, L"", L"HDR-CX550VE", L"", L"HDR-CX550VE    ",
+        {"GPS fix without position keeps the box's text", true, std::nullopt, "HDR-CX550VE", L"", L"HDR-CX550VE    ",
          L"earlier", true},
-        {"GPS text shows the box", 0, L"N 48\u00B0 8' 12.3\"", L"", L"24000kbps 12f/GOP  25fps",
-         L"24000kbps 12f/GOP  25fps", L"N 48\u00B0 8' 12.3\"", true},
-        {"model and bitrate", 0, L"", L"HDR-CX550VE", L"24000kbps ", L"HDR-CX550VE    24000kbps ", L"earlier", false},
+        {"a position shows the box", false, position, "", L"24000kbps 12f/GOP  25fps", L"24000kbps 12f/GOP  25fps",
+         L"N48\u00B0 8' 12.00\", ", true},
+        {"model and bitrate", false, std::nullopt, "HDR-CX550VE", L"24000kbps ", L"HDR-CX550VE    24000kbps ", L"earlier", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordingData record = SampleClipFrame();
-        record.cameraFlags = c.cameraFlags;
-        record.gpsText = c.gpsText;
-        record.modelText = c.modelText;
-        record.bitrateText = c.bitrateText;
+        CamcorderRecording recording = SampleClipFrame();
+        recording.gpsFix = c.gpsFix;
+        recording.gps = c.position;
+        recording.model = c.model;
         DisplayLines lines;
         lines.gps = L"earlier";
-        ComposeDisplay(record, ClipKind::TransportStream, lines);
+        ComposeStreamLines(recording, c.bitrateText, lines);
         EXPECT_EQ(lines.camera, c.camera);
         EXPECT_EQ(lines.gps, c.gps);
         EXPECT_EQ(lines.gpsShown, c.gpsShown);
     }
 }
 
-TEST(ComposeDisplay, MissingDataLeavesLinesEmpty)
+// Each part rounded to whole units, as the cameras store them; the altitude with its sign.
+TEST(CamcorderGpsText, ShowsThePartsThePositionHolds)
 {
-    RecordingData record = SampleClipFrame();
-    record.dateTimeText = L"stale";
-    record.settingsText = L"stale";
-    record.exposureText = L"stale";
-    record.recYear = 0;
-    const DisplayLines noDate = {L"", L"", L"", L"HDR-CX550VE    ", L"", false};
-    EXPECT_EQ(Compose(record), noDate);
+    const GpsAngle tokyoLatitude{'N', Rational{35, 1}, Rational{39, 1}, Rational{3089, 100}};
+    const GpsAngle tokyoLongitude{'E', Rational{139, 1}, Rational{44, 1}, Rational{4356, 100}};
+    struct Case {
+        const char* what;
+        GpsPosition position;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"position and altitude", {tokyoLatitude, tokyoLongitude, GpsAltitude{Rational{25, 1}, false}, std::nullopt, 0, {}},
+         L"N35\u00B0 39' 31.00\", E139\u00B0 44' 44.00\"  +25m"},
+        {"altitude alone, below the sea", {{}, {}, GpsAltitude{Rational{7, 1}, true}, std::nullopt, 0, {}}, L"  -7m"},
+        {"seconds alone", {GpsAngle{0, std::nullopt, std::nullopt, Rational{1234, 100}}, {}, std::nullopt, std::nullopt, 0, {}},
+         L"12.00\", "},
+        {"denominators of zero", {GpsAngle{'S', Rational{35, 0}, Rational{39, 0}, Rational{3089, 0}}, {},
+                                  GpsAltitude{Rational{25, 0}, false}, std::nullopt, 0, {}},
+         L"S0\u00B0 0' 0.00\", " L"  +0m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CamcorderGpsText(c.position), c.expected);
+    }
+}
 
-    record = SampleClipFrame();
-    record.cameraPackCount = 0;
+TEST(ComposeCamcorderLines, MissingDataLeavesLinesEmpty)
+{
+    CamcorderRecording recording = SampleClipFrame();
+    recording.recorded->year = 0;
+    const DisplayLines noDate = {L"", L"", L"", L"HDR-CX550VE    ", L"", false};
+    EXPECT_EQ(Compose(recording), noDate);
+    recording.recorded.reset();
+    EXPECT_EQ(Compose(recording), noDate);
+
+    recording = SampleClipFrame();
+    recording.cameraPack = false;
     const DisplayLines noCameraPack = {L"2014-05-03  Sat 14:22:05 ", L"", L"", L"HDR-CX550VE    ", L"", false};
-    EXPECT_EQ(Compose(record), noCameraPack);
+    EXPECT_EQ(Compose(recording), noCameraPack);
 }
 
 TEST(ComposeDisplay, ShowsTheLinesTheExifReaderWroteAsTheyAre)
@@ -284,116 +260,13 @@ TEST(ComposeDisplay, ShowsTheLinesTheExifReaderWroteAsTheyAre)
     record.settingsText = L"WBauto AutoExp";
     record.exposureText = L"1/250 F4.0";
     record.modelText = L"DSC-HX20V";
-    record.cameraFlags = camera_flag::kGpsValid;
+    record.gpsValid = true;
     record.gpsText = L"N 1\u00B0 ";
     const DisplayLines expected = {L"2013:08:01 10:00:00", L"WBauto AutoExp", L"1/250 F4.0", L"DSC-HX20V    ",
                                    L"N 1\u00B0 ", true};
-    EXPECT_EQ(Compose(record, ClipKind::Still), expected);
-}
-
-TEST(ShutterDenominator, FollowsTheMakerFamilyAndTheSource)
-{
-    struct Case {
-        const char* what;
-        std::int32_t cameraFlags;
-        bool isXavc;
-        std::int32_t shutterCode;
-        std::uint32_t expected;
-    };
-    const Case cases[] = {
-        {"shared family 280", 0x02, false, 280, 100},
-        {"shared family 308", 0x02, false, 308, 90},
-        {"shared family 30", 0x02, false, 30, 1000},
-        {"shared family 28", 0x03, false, 28, 1000},
-        {"shared family 27", 0x03, false, 27, 1041},
-        {"shared family 5", 0x02, false, 5, 5555},
-        {"shared family 4", 0x02, false, 4, 8000},
-        {"shared family 0", 0x02, false, 0, 8000},
-        {"shared family 1/11 shows as 1/10", 0x02, false, 2436, 10},
-        {"shared family code too long for a shutter", 0x02, false, INT32_MAX, 0},
-        {"XAVC records the denominator", 0, true, 60, 60},
-        {"XAVC without shutter", 0, true, 0, 0},
-        {"XAVC negative", 0, true, -5, 0},
-        {"model table with variant", 0x11, false, 93, 600},
-        {"model table code 56 with variant", 0x11, false, 56, 1000},
-        {"model table code 56 without variant", 0x01, false, 56, 1000},
-        {"model table code 5", 0x04, false, 5, 10000},
-        {"unlisted code", 0x00, false, 112, 502},
-        {"longest table code", 0x01, false, 156, 361},
-        {"slow shutter 157", 0x01, false, 157, 2},
-        {"slow shutter 300", 0x01, false, 300, 1},
-        {"slow shutter 600 rounds to nothing", 0x01, false, 600, 0},
-        {"code 0", 0x01, false, 0, 0},
-        {"negative code", 0x01, false, -56, 0},
-        {"most negative code", 0x01, false, INT32_MIN, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RecordingData record;
-        record.cameraFlags = c.cameraFlags;
-        record.shutterCode = c.shutterCode;
-        EXPECT_EQ(ShutterDenominator(record, KindOf(c.isXavc)), c.expected);
-    }
-}
-
-TEST(ShutterDenominator, RealShutterRuleDependsOnTheModelName)
-{
-    struct Case {
-        std::wstring_view model;
-        std::int32_t shutterCode;
-        std::uint32_t expected;
-        bool realShutter;
-    };
-    const Case cases[] = {
-        {L"ABX-V1", 54, 1000, true},  // X at character 2
-        {L"ABT-1", 54, 1000, true},  // T at character 2, five characters
-        {L"ABCD-X1", 54, 1000, true},  // X at character 5
-        {L"ABX-CX1", 54, 1042, false},  // CX at characters 4 and 5 wins
-        {L"ABX1", 54, 1042, false},  // too short
-        {L"ABCDEF", 54, 1042, false},
-        {L"", 54, 1042, false},
-        {L"ABX-V1", 150, 380, true},  // 375 rounds half away from zero
-        {L"ABX-V1", 1, 56300, true},
-        {L"ABX-V1", 300, 1, true},
-    };
-    for (const Case& c : cases) {
-        RecordingData record;
-        record.cameraFlags = 0x8001;
-        record.shutterCode = c.shutterCode;
-        record.modelText = c.model;
-        EXPECT_EQ(ShutterDenominator(record, ClipKind::TransportStream), c.expected) << c.shutterCode;
-        EXPECT_EQ(HasRealShutter(c.model), c.realShutter);
-    }
-}
-
-TEST(ShutterDenominator, RealShutterStepsAreTensThenHundreds)
-{
-    struct Case {
-        std::uint32_t denominator;
-        std::uint32_t expected;
-    };
-    const Case cases[] = {
-        {0, 0}, {100, 100}, {101, 100}, {105, 110}, {256, 260}, {1000, 1000},
-        {1001, 1000}, {1041, 1000}, {1050, 1100}, {56250, 56300},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(RoundToRealShutterStep(c.denominator), c.expected) << c.denominator;
-    }
-}
-
-TEST(ModelShutterNumerator, ListsTheTableModelsCodes)
-{
-    struct Case {
-        std::int32_t code;
-        float expected;
-    };
-    const Case cases[] = {
-        {5, 50000.0f}, {9, 54000.0f}, {16, 56000.0f}, {32, 56000.0f}, {56, 56000.0f},
-        {22, 55000.0f}, {93, 55800.0f}, {1, 56250.0f}, {112, 56250.0f}, {-1, 56250.0f},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ModelShutterNumerator(c.code), c.expected) << c.code;
-    }
+    DisplayLines lines;
+    ComposeDisplay(record, ClipKind::Still, lines);
+    EXPECT_EQ(lines, expected);
 }
 
 TEST(WeekdayOfDate, NormalisesLikeACalendarForAnyYear)

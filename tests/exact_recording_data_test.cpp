@@ -84,7 +84,7 @@ constexpr double kFrameInterval = 1.0 / 25.0;
 DisplayLines LinesOfEntries(const Entries& entries)
 {
     RecordingData record;
-    DecodeRecordingEntries(fixtures::RecordingDataMessage(entries).payload, kFrameInterval, record);
+    DecodeRecordingEntries(fixtures::RecordingDataMessage(entries).payload, kFrameInterval, record.camcorder);
     DisplayLines lines;
     ComposeDisplay(record, ClipKind::TransportStream, lines);
     return lines;

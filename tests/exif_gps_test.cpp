@@ -63,7 +63,7 @@ TEST(GpsText, showsLatitudeLongitudeAltitudeAndDirectionInEitherByteOrder)
                                                               RationalEntry(exif::kGpsImgDirection, 123, 1)}),
                                              bigEndian);
         EXPECT_EQ(record.gpsText, L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\" +40m ->T123\u00B0 ");
-        EXPECT_NE(record.cameraFlags & camera_flag::kGpsValid, 0);
+        EXPECT_TRUE(record.gpsValid);
     }
 }
 
@@ -77,7 +77,7 @@ TEST(GpsText, needsBothLatitudeAndLongitude)
     for (const auto& gpsIfd : {latitudeOnly, longitudeOnly, latitudePastTheEnd}) {
         const RecordingData record = ReadGps(gpsIfd);
         EXPECT_EQ(record.gpsText, L"");
-        EXPECT_EQ(record.cameraFlags & camera_flag::kGpsValid, 0);
+        EXPECT_FALSE(record.gpsValid);
     }
 }
 

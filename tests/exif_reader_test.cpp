@@ -232,7 +232,7 @@ TEST(ExifReader, leavesOutEveryValueWhoseOffsetPointsPastTheEndOfTheFile)
         EXPECT_EQ(reading.record.dateTimeText, L"2014-05-03  Sat  12:34:56");
         EXPECT_EQ(reading.record.settingsText + reading.record.exposureText + reading.record.modelText + reading.record.gpsText,
                   L"");
-        EXPECT_EQ(reading.record.cameraFlags & camera_flag::kGpsValid, 0);
+        EXPECT_FALSE(reading.record.gpsValid);
     }
 }
 

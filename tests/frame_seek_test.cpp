@@ -33,7 +33,8 @@ int Bcd(std::uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); }
 
 int DecodedDisplayIndex(const RecordingData& record)
 {
-    return Bcd(record.recHour) * 3600 + Bcd(record.recMinute) * 60 + Bcd(record.recSecond) - kBaseSecondOfDay;
+    const BcdDateTime recorded = record.camcorder.recorded.value_or(BcdDateTime{});
+    return Bcd(recorded.hour) * 3600 + Bcd(recorded.minute) * 60 + Bcd(recorded.second) - kBaseSecondOfDay;
 }
 
 struct SeekClip {
@@ -112,7 +113,7 @@ protected:
         const double fieldsPerFrame = GetParam().options.fieldCoded ? 2.0 : 1.0;
         const int displayIndex = static_cast<int>(std::lround(picture * under.clipFrameRate * fieldsPerFrame));
         EXPECT_EQ(DecodedDisplayIndex(under.record), displayIndex) << "frame " << frame;
-        EXPECT_GT(under.record.cameraPackCount, 0);
+        EXPECT_TRUE(under.record.camcorder.cameraPack);
     }
 };
 

@@ -21,7 +21,8 @@ int Bcd(std::uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); }
 
 int DecodedSecondOfDay(const RecordingData& record)
 {
-    return Bcd(record.recHour) * 3600 + Bcd(record.recMinute) * 60 + Bcd(record.recSecond);
+    const BcdDateTime recorded = record.camcorder.recorded.value_or(BcdDateTime{});
+    return Bcd(recorded.hour) * 3600 + Bcd(recorded.minute) * 60 + Bcd(recorded.second);
 }
 
 // One stretch of the clip from firstFrame on, timestamps and recording times continuing the

@@ -119,19 +119,10 @@ TEST_P(ARecordingSei, decodesTheSameWhereverItSitsInThePicture)
     const BuiltClip placed = PlacedClip(c.entries, c.seiPadding, c.otherSeiFirst);
     ASSERT_EQ(SizeBytePosition(placed.pictures[0]), c.sizeByte);
     const RecordingData reference = RecordOfFrame0(PlacedClip(c.entries, 0, false).bytes);
-    ASSERT_EQ(reference.recYear, 0x2014);
+    ASSERT_TRUE(reference.camcorder.recorded.has_value());
+    ASSERT_EQ(reference.camcorder.recorded->year, 0x2014);
 
-    const RecordingData record = RecordOfFrame0(placed.bytes);
-
-    EXPECT_EQ(record.recYear, reference.recYear);
-    EXPECT_EQ(record.recSecond, reference.recSecond);
-    EXPECT_EQ(record.cameraPackCount, reference.cameraPackCount);
-    EXPECT_EQ(record.focalCode, reference.focalCode);
-    EXPECT_EQ(record.focusInfo, reference.focusInfo);
-    EXPECT_EQ(record.shutterCode, reference.shutterCode);
-    EXPECT_EQ(record.cameraFlags, reference.cameraFlags);
-    EXPECT_EQ(record.gpsText, reference.gpsText);
-    EXPECT_EQ(record.modelText, reference.modelText);
+    EXPECT_EQ(RecordOfFrame0(placed.bytes).camcorder, reference.camcorder);
 }
 
 // The recording SEI starts kBehindDelimiter + padding (+ 40 bytes of the other SEI) into the packet.
@@ -153,15 +144,19 @@ INSTANTIATE_TEST_SUITE_P(Placements, ARecordingSei, testing::Values(
 
 TEST(ARecordingSei, withTheFullSonyBlockGivesItsKnownValues)
 {
-    const RecordingData record = RecordOfFrame0(PlacedClip(SonyBlock, 0, false).bytes);
-    EXPECT_EQ(record.recYear, 0x2014);
-    EXPECT_EQ(record.recMonth, 0x05);
-    EXPECT_EQ(record.recDay, 0x03);
-    EXPECT_EQ(record.cameraPackCount, 2);
-    EXPECT_EQ(record.fNumberX100, 280);
-    EXPECT_EQ(record.cameraFlags, 1 | camera_flag::kGpsValid);
-    EXPECT_EQ(record.gpsText, L"N35\u00B0 39' 31.00\", E139\u00B0 44' 44.00\"  +25m");
-    EXPECT_EQ(record.modelText, L"HDR-CX550VE");
+    const CamcorderRecording recording = RecordOfFrame0(PlacedClip(SonyBlock, 0, false).bytes).camcorder;
+    EXPECT_EQ(recording.recorded, (BcdDateTime{0x2014, 0x05, 0x03, 0x14, 0x22, 0x05}));
+    EXPECT_EQ(recording.utcOffsetMinutes, 60);
+    EXPECT_TRUE(recording.cameraPack);
+    EXPECT_EQ(recording.aperture.fNumberHundredths, 280u);
+    EXPECT_EQ(recording.maker, CameraMaker::Sony);
+    EXPECT_TRUE(recording.gpsFix);
+    ASSERT_TRUE(recording.gps.has_value());
+    EXPECT_NEAR(recording.gps->latitude.SignedDegrees().value_or(0), 35.0 + 39.0 / 60 + 30.89 / 3600, 1e-9);
+    EXPECT_NEAR(recording.gps->longitude.SignedDegrees().value_or(0), 139.0 + 44.0 / 60 + 43.56 / 3600, 1e-9);
+    ASSERT_TRUE(recording.gps->altitude.has_value());
+    EXPECT_EQ(recording.gps->altitude->SignedMetres(), 25.0);
+    EXPECT_EQ(recording.model, "HDR-CX550VE");
 }
 
 struct EntryCountCase {
@@ -185,13 +180,13 @@ TEST_P(ARecordingSeiWithFewEntries, endsTheSearchWithoutMetadataBelowTwo)
     ASSERT_TRUE(under.ShowFrame(0));
 
     const MetadataSearch& search = under.stream.Search();
-    const RecordingData& record = under.record;
+    const CamcorderRecording& recording = under.record.camcorder;
     EXPECT_EQ(search.metadataFoundAt, c.metadataFound ? 3 : 0);
-    EXPECT_EQ(record.recYear, c.metadataFound ? 0x2014 : 0);
+    EXPECT_EQ(recording.recorded.has_value(), c.metadataFound);
     // Two entries are the date and the time: no camera pack is reached in any case.
-    EXPECT_EQ(record.cameraPackCount, 0);
-    EXPECT_EQ(record.focalCode, 255);
-    EXPECT_EQ(record.modelText, L"");
+    EXPECT_FALSE(recording.cameraPack);
+    EXPECT_FALSE(recording.focalLengthMillimetres.has_value());
+    EXPECT_EQ(recording.model, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ARecordingSeiWithFewEntries, testing::Values(
@@ -207,9 +202,9 @@ struct StreamWalkCase {
     Entries entries;
     bool emulationPrevention;
     double framesPerSecond;
-    std::int32_t makerFamily;
-    std::int32_t shutterCode;
-    bool gpsValid;
+    CameraMaker maker;
+    std::uint32_t shutterDenominator;
+    bool gpsFix;
 };
 
 void PrintTo(const StreamWalkCase& c, std::ostream* out) { *out << c.name; }
@@ -232,12 +227,13 @@ TEST_P(AMetadataWalkOnAStream, readsTheEntriesAsTheyStandInTheStream)
     ASSERT_TRUE(under.ShowFrame(0));
     ASSERT_NEAR(under.stream.Timing().pictureInterval, 1.0 / c.framesPerSecond, 1e-6);
 
-    const RecordingData& record = under.record;
-    EXPECT_EQ(record.recYear, 0x2014);
-    EXPECT_EQ(record.recSecond, 0x05);
-    EXPECT_EQ(record.cameraFlags & camera_flag::kMakerFamilyMask, c.makerFamily);
-    EXPECT_EQ(record.shutterCode, c.shutterCode);
-    EXPECT_EQ((record.cameraFlags & camera_flag::kGpsValid) != 0, c.gpsValid);
+    const CamcorderRecording& recording = under.record.camcorder;
+    ASSERT_TRUE(recording.recorded.has_value());
+    EXPECT_EQ(recording.recorded->year, 0x2014);
+    EXPECT_EQ(recording.recorded->second, 0x05);
+    EXPECT_EQ(recording.maker, c.maker);
+    EXPECT_EQ(recording.exposureTime, (Rational{1, c.shutterDenominator}));
+    EXPECT_EQ(recording.gpsFix, c.gpsFix);
 }
 
 Entries PanasonicLikeBlock(std::uint8_t utcSeconds)
@@ -255,11 +251,14 @@ Entries ZeroEntryBeforeTheDate()
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, AMetadataWalkOnAStream, testing::Values(
-    StreamWalkCase{"ZeroEntryBeforeTheDateWithEmulationPrevention", ZeroEntryBeforeTheDate(), true, 25.0, 1, 113, false},
-    StreamWalkCase{"ZeroEntryBeforeTheDateWithoutEmulationPrevention", ZeroEntryBeforeTheDate(), false, 25.0, 1, 113, false},
+    // Shutter code 113 is 1/498 s on the Sony table; the Panasonic camera's 113 at 50p is halved to
+    // 56, 1/500 s on its own table.
+    StreamWalkCase{"ZeroEntryBeforeTheDateWithEmulationPrevention", ZeroEntryBeforeTheDate(), true, 25.0, CameraMaker::Sony, 498, false},
+    StreamWalkCase{"ZeroEntryBeforeTheDateWithoutEmulationPrevention", ZeroEntryBeforeTheDate(), false, 25.0, CameraMaker::Sony, 498,
+                   false},
     // As in the Panasonic sample: UTC seconds 0 need an emulation-prevention byte before the maker.
-    StreamWalkCase{"ZeroUtcSecondsBeforeTheMakerEntry", PanasonicLikeBlock(0), true, 50.0, 2, 56, true},
-    StreamWalkCase{"NonzeroUtcSecondsBeforeTheMakerEntry", PanasonicLikeBlock(42), true, 50.0, 2, 56, true}),
+    StreamWalkCase{"ZeroUtcSecondsBeforeTheMakerEntry", PanasonicLikeBlock(0), true, 50.0, CameraMaker::Panasonic, 500, true},
+    StreamWalkCase{"NonzeroUtcSecondsBeforeTheMakerEntry", PanasonicLikeBlock(42), true, 50.0, CameraMaker::Panasonic, 500, true}),
     [](const auto& info) { return info.param.name; });
 
 // panasonic_50p_ip.m2ts (x264 pictures with recording data inserted, see the samples' README).
@@ -284,12 +283,13 @@ TEST(ThePanasonicSampleMetadata, showsTheMakerWhateverBytesStandBeforeIt)
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.frame);
         ASSERT_TRUE(under.ShowFrame(f.frame));
-        const RecordingData& record = under.record;
+        const CamcorderRecording& recording = under.record.camcorder;
         ASSERT_EQ(under.stream.Marks().lastPictureType, f.reachedType);
-        EXPECT_EQ(record.recSecond, f.recordingSecond);
-        EXPECT_EQ(record.cameraFlags & camera_flag::kMakerFamilyMask, 2);
-        EXPECT_NE(record.cameraFlags & camera_flag::kGpsValid, 0);
-        EXPECT_EQ(record.shutterCode, 56);
+        ASSERT_TRUE(recording.recorded.has_value());
+        EXPECT_EQ(recording.recorded->second, f.recordingSecond);
+        EXPECT_EQ(recording.maker, CameraMaker::Panasonic);
+        EXPECT_TRUE(recording.gpsFix);
+        EXPECT_EQ(recording.exposureTime, (Rational{1, 500}));
     }
 }
 
@@ -300,8 +300,9 @@ TEST(APictureWithoutMetadata, showsTheNearestPictureBeforeItThatHasSome)
     StreamUnderTest under(BuildClip(CamcorderClip(options)).bytes);
     ASSERT_TRUE(under.ShowFrame(30));
     EXPECT_EQ(under.stream.ReachedPictureTime(), 0.0);
-    EXPECT_EQ(under.record.modelText, L"HDR-CX550VE");
-    EXPECT_EQ(under.record.recSecond, 0x05);
+    EXPECT_EQ(under.record.camcorder.model, "HDR-CX550VE");
+    ASSERT_TRUE(under.record.camcorder.recorded.has_value());
+    EXPECT_EQ(under.record.camcorder.recorded->second, 0x05);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -80,33 +81,6 @@ ScannedPacket EndingWith(const Bytes& block, std::uint32_t sizeByteAt = kSizeByt
     return packet;
 }
 
-// The message as the scanner hands it over: the payload behind the size byte, its
-// emulation-prevention bytes removed, as far as the size says and the buffer holds.
-RecordingData Decode(const ScannedPacket& packet, double pictureInterval)
-{
-    const std::span<const std::uint8_t> buffer(packet.buffer);
-    RecordingData record;
-    if (packet.sizeByteAt >= buffer.size())
-        return record;
-    std::vector<std::uint8_t> payload = RemoveEmulationPrevention(buffer.subspan(packet.sizeByteAt + 1));
-    payload.resize(std::min<std::size_t>(payload.size(), buffer[packet.sizeByteAt]));
-    DecodeRecordingEntries(payload, pictureInterval, record);
-    return record;
-}
-
-// Every member the decode may write, so that a comparison also catches a member set by mistake.
-std::wstring Describe(const RecordingData& r)
-{
-    auto field = [](const wchar_t* name, long long value) { return std::wstring(name) + L"=" + std::to_wstring(value) + L" "; };
-    return field(L"packs", r.cameraPackCount) + field(L"year", r.recYear) + field(L"month", r.recMonth) +
-           field(L"day", r.recDay) + field(L"hour", r.recHour) + field(L"minute", r.recMinute) +
-           field(L"second", r.recSecond) + field(L"fNumber", r.fNumberX100) + field(L"gain", r.gainDb) +
-           field(L"exposureMode", r.exposureMode) + field(L"whiteBalance", r.whiteBalanceMode) +
-           field(L"focus", r.focusInfo) + field(L"sty", r.stySwitch) + field(L"focal", r.focalCode) +
-           field(L"shutter", r.shutterCode) + field(L"bias", r.exposureBias) + field(L"flags", r.cameraFlags) +
-           L"model=[" + r.modelText + L"] gps=[" + r.gpsText + L"] bitrate=[" + r.bitrateText + L"]";
-}
-
 std::string Hex(unsigned value)
 {
     std::array<char, 8> digits{};
@@ -114,112 +88,212 @@ std::string Hex(unsigned value)
     return std::string(digits.data(), end);
 }
 
+// The message as the scanner hands it over: the payload behind the size byte, its
+// emulation-prevention bytes removed, as far as the size says and the buffer holds.
+CamcorderRecording Decode(const ScannedPacket& packet, double exposureInterval)
+{
+    const std::span<const std::uint8_t> buffer(packet.buffer);
+    CamcorderRecording recording;
+    if (packet.sizeByteAt >= buffer.size())
+        return recording;
+    std::vector<std::uint8_t> payload = RemoveEmulationPrevention(buffer.subspan(packet.sizeByteAt + 1));
+    payload.resize(std::min<std::size_t>(payload.size(), buffer[packet.sizeByteAt]));
+    DecodeRecordingEntries(payload, exposureInterval, recording);
+    return recording;
+}
+
+std::string Text(const std::optional<Rational>& r)
+{
+    return r ? std::to_string(r->numerator) + "/" + std::to_string(r->denominator) : "-";
+}
+
+std::string Text(const GpsAngle& a)
+{
+    return std::string(1, a.reference ? a.reference : '-') + " " + Text(a.degrees) + " " + Text(a.minutes) + " " + Text(a.seconds);
+}
+
+// Every value the decode may give, so that a comparison also shows a value set by mistake.
+std::string Describe(const CamcorderRecording& r)
+{
+    std::string text;
+    auto field = [&text](const char* name, const std::string& value) { text += std::string(name) + "=" + value + " "; };
+    auto number = [](long long value) { return std::to_string(value); };
+    if (r.recorded)
+        field("recorded", Hex(r.recorded->year) + "-" + Hex(r.recorded->month) + "-" + Hex(r.recorded->day) + " " +
+                              Hex(r.recorded->hour) + ":" + Hex(r.recorded->minute) + ":" + Hex(r.recorded->second));
+    field("utc", r.utcOffsetMinutes ? number(*r.utcOffsetMinutes) : "-");
+    field("pack", number(r.cameraPack));
+    field("fNumber", number(r.aperture.fNumberHundredths) + (r.aperture.irisClosed ? " closed" : ""));
+    field("gain", number(r.gainDb));
+    field("mode", number(r.exposureModeCode));
+    field("whiteBalance", number(static_cast<int>(r.whiteBalance)));
+    field("stabiliser", r.stabiliserOn ? number(*r.stabiliserOn) : "-");
+    field("shift", number(r.exposureShift));
+    field("exposure", Text(r.exposureTime));
+    if (r.focus)
+        field("focus", number(r.focus->manual) + " " + number(r.focus->beyondScale) + " " +
+                           (r.focus->distanceMetres ? std::to_string(*r.focus->distanceMetres) : "-"));
+    field("focal", r.focalLengthMillimetres ? number(*r.focalLengthMillimetres) : "-");
+    field("maker", number(static_cast<int>(r.maker)));
+    field("model", "[" + r.model + "]");
+    if (r.gps) {
+        field("latitude", Text(r.gps->latitude));
+        field("longitude", Text(r.gps->longitude));
+        if (r.gps->altitude)
+            field("altitude", Text(r.gps->altitude->metres) + (r.gps->altitude->belowSeaLevel ? " below" : ""));
+    }
+    field("fix", number(r.gpsFix));
+    return text;
+}
+
 struct WalkCase {
     std::string name;
     ScannedPacket packet;
-    std::function<void(RecordingData&)> changes;  // from a freshly reset record
-    double pictureInterval = kFrameInterval25p;
+    std::function<void(CamcorderRecording&)> changes;  // from a recording of nothing
+    double exposureInterval = kFrameInterval25p;
 };
 
 void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.name; }
 
 class ARecordingMetadataWalk : public testing::TestWithParam<WalkCase> {};
 
-TEST_P(ARecordingMetadataWalk, fillsTheRecordAsTheEntriesSay)
+TEST_P(ARecordingMetadataWalk, givesTheValuesTheEntriesStandFor)
 {
     const WalkCase& c = GetParam();
-    const RecordingData record = Decode(c.packet, c.pictureInterval);
-
-    RecordingData expected;
+    CamcorderRecording expected;
     c.changes(expected);
-    EXPECT_EQ(Describe(record), Describe(expected));
+    EXPECT_EQ(Describe(Decode(c.packet, c.exposureInterval)), Describe(expected));
+}
+
+void DateOnly(CamcorderRecording& r)
+{
+    r.recorded = BcdDateTime{0x2014, 0x05, 0x03, 0x14, 0x22, 0x59};
+    r.utcOffsetMinutes = 60;
+}
+
+void YearAndMonthOnly(CamcorderRecording& r)
+{
+    r.recorded = BcdDateTime{0x2014, 0x05, 0, 0, 0, 0};
+    r.utcOffsetMinutes = 60;
 }
 
 // Entries whose data hold 00 00 00 carry an emulation-prevention byte (03) in the stream.
 std::vector<WalkCase> EntryCases()
 {
     std::vector<WalkCase> cases{
-        {"DateEntriesGiveTheRecordingDateAndTime",
-         InPacket(Join({E(0x18, 0x02, 0x20, 0x14, 0x05), E(0x19, 0x03, 0x14, 0x22, 0x59)}), 2),
-         [](RecordingData& r) {
-             r.recYear = 0x2014;
-             r.recMonth = 0x05;
-             r.recDay = 0x03;
-             r.recHour = 0x14;
-             r.recMinute = 0x22;
-             r.recSecond = 0x59;
-         }},
-        {"CameraPackGivesApertureGainModeWhiteBalanceAndFocus",
+        {"DateEntriesGiveTheRecordingDateTimeAndZone",
+         InPacket(Join({E(0x18, 0x02, 0x20, 0x14, 0x05), E(0x19, 0x03, 0x14, 0x22, 0x59)}), 2), DateOnly},
+        {"CameraPackGivesApertureGainModeAndWhiteBalance",
          InPacket(E(0x70, 0xCC, 0x35, 0x1F, 0x8A), 1),
-         [](RecordingData& r) {
-             r.cameraPackCount = 1;
-             r.fNumberX100 = 280;
+         [](CamcorderRecording& r) {
+             r.cameraPack = true;
+             r.aperture.fNumberHundredths = 280;
              r.gainDb = 12;
-             r.exposureMode = 3;
-             r.whiteBalanceMode = 1;
-             r.focusInfo = 0x8A;
+             r.exposureModeCode = 3;
+             r.whiteBalance = WhiteBalance::Auto;
          }},
         {"CameraPackWithGainCodeZeroGivesMinusThreeDecibels",
          InPacket(E(0x70, 0x03, 0xF0, 0x00, 0x7F), 1),
-         [](RecordingData& r) {
-             r.cameraPackCount = 1;
-             r.fNumberX100 = 130;  // 12.97 + 0.3 truncated: 13, not 12
+         [](CamcorderRecording& r) {
+             r.cameraPack = true;
+             r.aperture.fNumberHundredths = 130;  // 12.97 + 0.3 truncated: 13, not 12
              r.gainDb = -3;
-             r.exposureMode = 7;
-             r.focusInfo = 0x7F;
+             r.exposureModeCode = 7;
          }},
-        {"SecondCameraPackGivesStabiliserAndZoomCode",
+        {"SecondCameraPackGivesStabiliserAndZoom",
          InPacket(Join({E(0x71, 0x00, 0x3F, 0x08, 0xFF), E(0x71, 0x00, 0xBF, 0x2A, 0xFF)}), 2),
-         [](RecordingData& r) {
-             r.cameraPackCount = 2;
-             r.stySwitch = 1;
-             r.focalCode = 0x2A;
+         [](CamcorderRecording& r) {
+             r.cameraPack = true;
+             r.stabiliserOn = false;
+             r.focalLengthMillimetres = 179;  // zoom code 42
          }},
+        // 0x138 is beyond the fast codes: 261 / 312, one second.
         {"ShutterEntryTakesSevenBitsOfItsLastByte",
          InPacket(E(0x7F, 0xFF, 0xFF, 0x38, 0x81), 1),
-         [](RecordingData& r) { r.shutterCode = 0x0138; }},
+         [](CamcorderRecording& r) { r.exposureTime = Rational{1, 1}; }},
+        {"ShutterCode56IsAThousandth",
+         InPacket(E(0x7F, 0xFF, 0xFF, 56, 0x00), 1),
+         [](CamcorderRecording& r) { r.exposureTime = Rational{1, 1000}; }},
         {"FNumberEntryAfterTheCameraPackWins",
          InPacket(Join({E(0x70, 0x0C, 0x01, 0x1F, 0x8A), E(0xA1, 0x01, 0x5E, 0x00, 0x64)}), 2),
-         [](RecordingData& r) {
-             r.cameraPackCount = 1;
-             r.fNumberX100 = 350;
-             r.whiteBalanceMode = 1;
-             r.focusInfo = 0x8A;
+         [](CamcorderRecording& r) {
+             r.cameraPack = true;
+             r.aperture.fNumberHundredths = 350;
+             r.whiteBalance = WhiteBalance::Auto;
          }},
         {"CameraPackAfterTheFNumberEntryWins",
          InPacket(Join({E(0xA1, 0x01, 0x5E, 0x00, 0x64), E(0x70, 0x0C, 0x01, 0x1F, 0x8A)}), 2),
-         [](RecordingData& r) {
-             r.cameraPackCount = 1;
-             r.fNumberX100 = 280;
-             r.whiteBalanceMode = 1;
-             r.focusInfo = 0x8A;
+         [](CamcorderRecording& r) {
+             r.cameraPack = true;
+             r.aperture.fNumberHundredths = 280;
+             r.whiteBalance = WhiteBalance::Auto;
          }},
+        {"FNumberAboveFF00IsTheIrisClosed",
+         InPacket(E(0xA1, 0xFF, 0x10, 0x00, 0x64), 1),
+         [](CamcorderRecording& r) { r.aperture = Aperture{0xFF10, true}; }},
         {"ExposureShiftInThirdsIsHalvedTowardZero",
          InPacket(Join({E(0xA4, 0xFF, 0xFD, 0x00, 0x0A), E(0xA9, 0x00, 0x23, 0x00, 0x01)}), 2),
-         [](RecordingData& r) {
-             r.exposureBias = -1;
-             r.focalCode = 35;
-             r.cameraFlags = camera_flag::kFocalInMillimetres;
+         [](CamcorderRecording& r) {
+             r.exposureShift = -1;
+             r.focalLengthMillimetres = 35;
          }},
         {"PositiveExposureShiftIsHalvedTowardZero",
          InPacket(E(0xA4, 0x00, 0x05, 0x00, 0x0A), 1),
-         [](RecordingData& r) { r.exposureBias = 2; }},
+         [](CamcorderRecording& r) { r.exposureShift = 2; }},
         {"ExposureShiftWithoutItsMarkerIsIgnored",
          InPacket(E(0xA4, 0x00, 0x05, 0x00, 0x0B), 1),
-         [](RecordingData&) {}},
-        {"FocalLengthInMillimetresReplacesTheZoomCode",
+         [](CamcorderRecording&) {}},
+        {"FocalLengthInMillimetresReplacesTheZoom",
          InPacket(Join({E(0x71, 0x00, 0x3F, 0x28, 0xFF), E(0xA9, 0x01, 0x2C, 0x00, 0x01)}), 2),
-         [](RecordingData& r) {
-             r.cameraPackCount = 1;
-             r.focalCode = 300;
-             r.cameraFlags = camera_flag::kFocalInMillimetres;
+         [](CamcorderRecording& r) {
+             r.cameraPack = true;
+             r.stabiliserOn = true;
+             r.focalLengthMillimetres = 300;
          }},
-        {"FocusEntryMarksItsPresence",
-         InPacket(E(0x73, 0x01, 0x02, 0x03, 0x04), 1),
-         [](RecordingData& r) { r.cameraFlags = camera_flag::kFocusPresent; }},
-        {"GpsSecondsAreRoundedBeforeTheirTwoDecimals",
+        {"FocusEntryAloneShowsNoFocus",
+         InPacket(Join({E(0x70, 0x0C, 0x01, 0x1F, 0x8A), E(0x73, 0x01, 0x02, 0x03, 0x04)}), 2),
+         [](CamcorderRecording& r) {
+             r.cameraPack = true;
+             r.aperture.fNumberHundredths = 280;
+             r.whiteBalance = WhiteBalance::Auto;
+         }},
+        {"FocusEntryWithTheMakerShowsTheCameraPacksFocus",
+         InPacket(Join({E(0x70, 0x0C, 0x01, 0x1F, 0x8A), E(0x73, 0x01, 0x02, 0x03, 0x04), E(0xE0, 0x11, 0x04, 0x00, 0x01)}), 3),
+         [](CamcorderRecording& r) {
+             r.cameraPack = true;
+             r.aperture.fNumberHundredths = 280;
+             r.whiteBalance = WhiteBalance::Auto;
+             r.maker = CameraMaker::Jvc;
+             r.focus = Focus{true, false, 2.5};
+         }},
+        {"FocusBeyondTheScaleHasNoDistance",
+         InPacket(Join({E(0x70, 0x0C, 0x01, 0x1F, 0x7F), E(0x73, 0x01, 0x02, 0x03, 0x04), E(0xE0, 0x11, 0x04, 0x00, 0x01)}), 3),
+         [](CamcorderRecording& r) {
+             r.cameraPack = true;
+             r.aperture.fNumberHundredths = 280;
+             r.whiteBalance = WhiteBalance::Auto;
+             r.maker = CameraMaker::Jvc;
+             r.focus = Focus{false, true, std::nullopt};
+         }},
+        // A camera with a real shutter: a Sony model with an X at its sixth place.
+        {"RealShutterHidesTheFocusAndRoundsTheShutter",
+         InPacket(Join({E(0x70, 0x0C, 0x01, 0x1F, 0x8A), E(0x73, 0x01, 0x02, 0x03, 0x04), E(0x7F, 0xFF, 0xFF, 113, 0x00),
+                        E(0xE0, 0x01, 0x08, 0x30, 0x01), E(0xE4, 'P', 'X', 'W', '-'), E(0xE5, 'Z', 'X', '9', '0')}),
+                  6),
+         [](CamcorderRecording& r) {
+             r.cameraPack = true;
+             r.aperture.fNumberHundredths = 280;
+             r.whiteBalance = WhiteBalance::Auto;
+             r.maker = CameraMaker::Sony;
+             r.model = "PXW-ZX90";
+             r.exposureTime = Rational{1, 500};  // 498 to the shutter's steps
+         }},
+        {"GpsSecondsAreKeptAsTheirFraction",
          InPacket(E(0xB4, 0x04, 0xD2, 0x00, 0x64), 1),
-         [](RecordingData& r) { r.gpsText = L"12.00\", "; }},
+         [](CamcorderRecording& r) {
+             r.gps.emplace();
+             r.gps->latitude.seconds = Rational{1234, 100};
+         }},
         {"GpsEntriesGiveLatitudeLongitudeAndAltitude",
          InPacket(Join({{0xB1, 'N', 0x00, 0x00, 0x03, 0x00},
                         E(0xB2, 0x00, 0x23, 0x00, 0x01),
@@ -234,40 +308,50 @@ std::vector<WalkCase> EntryCases()
                         {0xBE, 'A', 0x00, 0x00, 0x03, 0x00},
                         {0xBF, '3', 0x00, 0x00, 0x03, 0x00}}),
                   12),
-         [](RecordingData& r) {
-             r.gpsText = L"N35\u00B0 39' 31.00\", E139\u00B0 44' 44.00\"  +25m";
-             r.cameraFlags = camera_flag::kGpsValid;
+         [](CamcorderRecording& r) {
+             r.gps = GpsPosition{GpsAngle{'N', Rational{35, 1}, Rational{39, 1}, Rational{3089, 100}},
+                                 GpsAngle{'E', Rational{139, 1}, Rational{44, 1}, Rational{4356, 100}},
+                                 GpsAltitude{Rational{25, 1}, false}, std::nullopt, 0, {}};
+             r.gpsFix = true;
          }},
-        {"AltitudeBelowSeaLevelIsShownWithAMinus",
+        {"AltitudeBelowSeaLevel",
          InPacket(Join({{0xB9, 0x01, 0x00, 0x00, 0x03, 0x00},
                         E(0xBA, 0x00, 0x07, 0x00, 0x01),
                         {0xBF, '3', 0x00, 0x00, 0x03, 0x00}}),
                   3),
-         [](RecordingData& r) { r.gpsText = L"  -7m"; }},
+         [](CamcorderRecording& r) {
+             r.gps.emplace();
+             r.gps->altitude = GpsAltitude{Rational{7, 1}, true};
+         }},
         {"AltitudeIsLeftOutWithoutAThreeDimensionalFix",
          InPacket(Join({E(0xBA, 0x00, 0x07, 0x00, 0x01), {0xBF, '2', 0x00, 0x00, 0x03, 0x00}}), 2),
-         [](RecordingData&) {}},
-        {"GpsRationalsWithZeroDenominatorShowZero",
+         [](CamcorderRecording&) {}},
+        {"GpsRationalsWithZeroDenominatorAreKept",
          InPacket(Join({{0xB1, 'S', 0x00, 0x00, 0x03, 0x00},
                         E(0xB2, 0x00, 0x23, 0x00, 0x00),
                         E(0xB3, 0x00, 0x27, 0x00, 0x00),
-                        E(0xB4, 0x0C, 0x11, 0x00, 0x00),
-                        {0xB9, 0x00, 0x00, 0x03, 0x00, 0x00},
-                        E(0xBA, 0x00, 0x19, 0x00, 0x00),
-                        {0xBF, '3', 0x00, 0x00, 0x03, 0x00}}),
-                  7),
-         [](RecordingData& r) { r.gpsText = L"S0\u00B0 0' 0.00\", " L"  +0m"; }},
-        {"GpsStatusOtherThanAClearsTheValidMark",
+                        E(0xB4, 0x0C, 0x11, 0x00, 0x00)}),
+                  4),
+         [](CamcorderRecording& r) {
+             r.gps.emplace();
+             r.gps->latitude = GpsAngle{'S', Rational{35, 0}, Rational{39, 0}, Rational{3089, 0}};
+         }},
+        {"GpsStatusOtherThanAIsNoFix",
          InPacket(Join({{0xBE, 'A', 0x00, 0x00, 0x03, 0x00}, {0xBE, 'V', 0x00, 0x00, 0x03, 0x00}}), 2),
-         [](RecordingData&) {}},
-        {"UnknownMakerClearsEveryMarkSetBeforeIt",
+         [](CamcorderRecording&) {}},
+        // What the camera recorded stays, whoever made it.
+        {"UnknownMakerKeepsWhatTheCameraRecorded",
          InPacket(Join({E(0xA9, 0x00, 0x23, 0x00, 0x01),
                         {0xBE, 'A', 0x00, 0x00, 0x03, 0x00},
                         E(0x73, 0x01, 0x02, 0x03, 0x04),
                         E(0xE0, 0x12, 0x34, 0x03, 0x45)}),
                   4),
-         [](RecordingData& r) { r.focalCode = 35; }},
-        {"ModelIsReadForMakerFamilyOne",
+         [](CamcorderRecording& r) {
+             r.focalLengthMillimetres = 35;
+             r.gpsFix = true;
+             r.focus = Focus{false, false, 0.0};
+         }},
+        {"ModelIsReadForSony",
          InPacket(Join({E(0xE0, 0x01, 0x08, 0x30, 0x01),
                         E(0xE1, 0x01, 0x00, 0x06, 0x70),
                         E(0xE2, 0x01, 0x05, 0x06, 0x07),
@@ -275,87 +359,100 @@ std::vector<WalkCase> EntryCases()
                         E(0xE5, 'C', 'X', '5', '5'),
                         E(0xE6, '0', 'V', 'E', 0x00)}),
                   6),
-         [](RecordingData& r) {
-             r.cameraFlags = 1 | camera_flag::kVariant;
-             r.modelText = L"HDR-CX550VE";
+         [](CamcorderRecording& r) {
+             r.maker = CameraMaker::Sony;
+             r.model = "HDR-CX550VE";
          }},
-        {"ModelIsNotReadForOtherMakerFamilies",
+        {"ModelIsNotReadForOtherMakers",
          InPacket(Join({E(0xE0, 0x10, 0x11, 0x00, 0x01), E(0xE4, 'H', 'F', '1', '0'), E(0xE5, 'A', 0x01, 0x02, 0x03)}),
                   3),
-         [](RecordingData& r) { r.cameraFlags = 3; }},
+         [](CamcorderRecording& r) {
+             r.maker = CameraMaker::Canon;
+             r.exposureTime = Rational{1, 8000};  // code 0 on the Canon table
+         }},
         {"ModelStartingWithAZeroByteStaysEmpty",
          InPacket(Join({E(0xE0, 0x01, 0x08, 0x30, 0x01), E(0xE4, 0x00, 'D', 'R', '-'), E(0xE5, 'C', 'X', '5', '5')}), 3),
-         [](RecordingData& r) { r.cameraFlags = 1; }},
+         [](CamcorderRecording& r) { r.maker = CameraMaker::Sony; }},
         {"EndOfDataEntryStopsTheWalk",
          InPacket(Join({E(0xE7, 0x01, 0x02, 0x03, 0x04), E(0x18, 0x02, 0x20, 0x14, 0x05)}), 2),
-         [](RecordingData&) {}},
+         [](CamcorderRecording&) {}},
         {"StopBitStopsTheWalk",
          InPacket(Join({E(0x80, 0x01, 0x02, 0x03, 0x04), E(0x18, 0x02, 0x20, 0x14, 0x05)}), 2),
-         [](RecordingData&) {}},
+         [](CamcorderRecording&) {}},
         {"UnknownTagIsPassedOver",
-         InPacket(Join({E(0x55, 0x01, 0x02, 0x03, 0x04), E(0x18, 0x02, 0x20, 0x14, 0x05)}), 2),
-         [](RecordingData& r) {
-             r.recYear = 0x2014;
-             r.recMonth = 0x05;
-         }},
+         InPacket(Join({E(0x55, 0x01, 0x02, 0x03, 0x04), E(0x18, 0x02, 0x20, 0x14, 0x05)}), 2), YearAndMonthOnly},
         // The stream holds 14 00 00 03 00 00 18: the date entry stands one byte later there.
         {"DateBehindAnEmulationPreventionByteIsRead",
-         InPacket(Join({{0x14, 0x00, 0x00, 0x03, 0x00, 0x00}, E(0x18, 0x02, 0x20, 0x14, 0x05)}), 2),
-         [](RecordingData& r) {
-             r.recYear = 0x2014;
-             r.recMonth = 0x05;
-         }},
+         InPacket(Join({{0x14, 0x00, 0x00, 0x03, 0x00, 0x00}, E(0x18, 0x02, 0x20, 0x14, 0x05)}), 2), YearAndMonthOnly},
         // BD 00 00 03 00 01: a walk over the bytes as they stand would land on 01 and miss the maker.
         {"MakerBehindAnEmulationPreventionByteIsRead",
          InPacket(Join({{0xBD, 0x00, 0x00, 0x03, 0x00, 0x01}, E(0xE0, 0x01, 0x08, 0x30, 0x01)}), 2),
-         [](RecordingData& r) { r.cameraFlags = 1; }},
+         [](CamcorderRecording& r) { r.maker = CameraMaker::Sony; }},
         {"EntryCountZeroDecodesNothing",
          InPacket(E(0x18, 0x02, 0x20, 0x14, 0x05), 0),
-         [](RecordingData&) {}},
+         [](CamcorderRecording&) {}},
     };
 
-    const std::array<std::pair<std::uint16_t, std::int32_t>, 4> makers{
-        {{0x0108, 1}, {0x0103, 2}, {0x1011, 3}, {0x1104, 4}}};
-    for (const auto& [code, family] : makers) {
-        cases.push_back({"MakerCode" + Hex(code) + "GivesFamily" + std::to_string(family),
-                         InPacket(E(0xE0, static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code), 0x00, 0x01), 1),
-                         [family](RecordingData& r) { r.cameraFlags = family; }});
-    }
-
-    const std::array<std::pair<std::uint8_t, std::int32_t>, 9> whiteBalances{
-        {{0x1F, 1}, {0x64, 2}, {0x65, 3}, {0x61, 4}, {0x66, 5}, {0x3F, 6}, {0x46, 6}, {0x00, 0}, {0x62, 0}}};
-    for (const auto& [code, row] : whiteBalances) {
-        cases.push_back({"WhiteBalanceCode" + Hex(code) + "GivesRow" + std::to_string(row),
-                         InPacket(E(0x70, 0x08, 0x01, code, 0x00), 1), [row](RecordingData& r) {
-                             r.cameraPackCount = 1;
-                             r.fNumberX100 = 200;
-                             r.whiteBalanceMode = row;
+    // Time zones: half-hours in bits 0 to 4, bit 5 west of Greenwich, as ExifTool reads them.
+    const std::array<std::pair<std::uint8_t, int>, 5> zones{{{0x00, 0}, {0x13, 570}, {0x26, -180}, {0x3F, -930}, {0x42, 60}}};
+    for (const auto& [code, minutes] : zones) {
+        cases.push_back({"TimeZoneCode" + Hex(code) + (minutes < 0 ? "IsWest" : "IsEast") + std::to_string(std::abs(minutes)) + "Minutes",
+                         InPacket(E(0x18, code, 0x20, 0x14, 0x05), 1), [minutes](CamcorderRecording& r) {
+                             YearAndMonthOnly(r);
+                             r.utcOffsetMinutes = minutes;
                          }});
     }
 
-    // 50p clips of maker 0x0103 with model code 0x0341 or above store twice the shutter code.
+    const std::array<std::pair<std::uint16_t, CameraMaker>, 4> makers{
+        {{0x0108, CameraMaker::Sony}, {0x0103, CameraMaker::Panasonic}, {0x1011, CameraMaker::Canon}, {0x1104, CameraMaker::Jvc}}};
+    for (const auto& [code, maker] : makers) {
+        cases.push_back({"MakerCode" + Hex(code),
+                         InPacket(E(0xE0, static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code), 0x00, 0x01), 1),
+                         [maker](CamcorderRecording& r) {
+                             r.maker = maker;
+                             // Shutter code 0 is the fastest on the Panasonic and Canon tables.
+                             if (maker == CameraMaker::Panasonic || maker == CameraMaker::Canon)
+                                 r.exposureTime = Rational{1, 8000};
+                         }});
+    }
+
+    const std::array<std::pair<std::uint8_t, WhiteBalance>, 9> whiteBalances{
+        {{0x1F, WhiteBalance::Auto}, {0x64, WhiteBalance::Outdoor}, {0x65, WhiteBalance::Cloudy}, {0x61, WhiteBalance::Indoor},
+         {0x66, WhiteBalance::IndoorSecond}, {0x3F, WhiteBalance::Manual}, {0x46, WhiteBalance::Manual},
+         {0x00, WhiteBalance::Unknown}, {0x62, WhiteBalance::Unknown}}};
+    for (const auto& [code, whiteBalance] : whiteBalances) {
+        cases.push_back({"WhiteBalanceCode" + Hex(code), InPacket(E(0x70, 0x08, 0x01, code, 0x00), 1),
+                         [whiteBalance](CamcorderRecording& r) {
+                             r.cameraPack = true;
+                             r.aperture.fNumberHundredths = 200;
+                             r.whiteBalance = whiteBalance;
+                         }});
+    }
+
+    // Panasonic's 50p and 50i clips of model code 0x0341 or above store twice the shutter code:
+    // 113 is 1/250 s, 56 is 1/500 s, on its table.
     struct Halving {
         std::string name;
         bool shutterFirst;
         std::uint16_t modelCode;
-        double pictureInterval;
-        std::int32_t shutterCode;
+        double exposureInterval;
+        std::uint32_t shutterDenominator;
     };
     const std::vector<Halving> halvings{
-        {"ShutterIsHalvedAt50pForModelCode0341", true, 0x0341, kFrameInterval50p, 56},
-        {"ShutterIsKeptForModelCode0340", true, 0x0340, kFrameInterval50p, 113},
-        {"ShutterIsKeptAt25p", true, 0x0345, kFrameInterval25p, 113},
-        {"ShutterDecodedAfterTheMakerIsKept", false, 0x0345, kFrameInterval50p, 113},
+        {"ShutterIsHalvedAt50pForModelCode0341", true, 0x0341, kFrameInterval50p, 500},
+        {"ShutterIsKeptForModelCode0340", true, 0x0340, kFrameInterval50p, 250},
+        {"ShutterIsKeptAt25p", true, 0x0345, kFrameInterval25p, 250},
+        {"ShutterDecodedAfterTheMakerIsHalvedToo", false, 0x0345, kFrameInterval50p, 500},
     };
     for (const Halving& h : halvings) {
         const Bytes shutter = E(0x7F, 0xFF, 0xFF, 113, 0x00);
         const Bytes maker = E(0xE0, 0x01, 0x03, static_cast<std::uint8_t>(h.modelCode >> 8), static_cast<std::uint8_t>(h.modelCode));
         cases.push_back({h.name, InPacket(h.shutterFirst ? Join({shutter, maker}) : Join({maker, shutter}), 2),
-                         [code = h.shutterCode](RecordingData& r) {
-                             r.cameraFlags = 2;
-                             r.shutterCode = code;
+                         [denominator = h.shutterDenominator](CamcorderRecording& r) {
+                             r.maker = CameraMaker::Panasonic;
+                             r.exposureTime = Rational{1, denominator};
                          },
-                         h.pictureInterval});
+                         h.exposureInterval});
     }
     return cases;
 }
@@ -368,32 +465,18 @@ INSTANTIATE_TEST_SUITE_P(Entries, ARecordingMetadataWalk, testing::ValuesIn(Entr
 std::vector<WalkCase> BufferEndCases()
 {
     const Bytes date = Join({E(0x18, 0x02, 0x20, 0x14, 0x05), E(0x19, 0x03, 0x14, 0x22, 0x59)});
-    auto dateOnly = [](RecordingData& r) {
-        r.recYear = 0x2014;
-        r.recMonth = 0x05;
-        r.recDay = 0x03;
-        r.recHour = 0x14;
-        r.recMinute = 0x22;
-        r.recSecond = 0x59;
-    };
     ScannedPacket sizeBeyondBuffer = EndingWith(Block(date, 2));
     sizeBeyondBuffer.sizeByteAt = static_cast<std::uint32_t>(sizeBeyondBuffer.buffer.size());
     const Bytes block = Block({}, 2);
     const Bytes uuidWithoutCount(block.begin(), block.begin() + 21);
     return {
-        {"EntryCountBeyondTheEntries", EndingWith(Block(date, 255)), dateOnly},
-        {"PayloadSizeBeyondTheBuffer", EndingWith(Block(date, 2, 0xFF), 150), dateOnly},
-        {"LastEntryCutByTheBufferEnd",
-         EndingWith(Join({Block(date, 3), Bytes{0x70, 0x0C, 0x01}})), dateOnly},
+        {"EntryCountBeyondTheEntries", EndingWith(Block(date, 255)), DateOnly},
+        {"PayloadSizeBeyondTheBuffer", EndingWith(Block(date, 2, 0xFF), 150), DateOnly},
+        {"LastEntryCutByTheBufferEnd", EndingWith(Join({Block(date, 3), Bytes{0x70, 0x0C, 0x01}})), DateOnly},
         {"ZeroEntryEndingTheBuffer",
-         EndingWith(Block(Join({E(0x18, 0x02, 0x20, 0x14, 0x05), E(0x14, 0x00, 0x00, 0x00, 0x01)}), 3)),
-         [](RecordingData& r) {
-             r.recYear = 0x2014;
-             r.recMonth = 0x05;
-         }},
-        {"EntryCountByteBeyondTheBuffer", EndingWith(uuidWithoutCount),
-         [](RecordingData&) {}},
-        {"SizeByteBeyondTheBuffer", sizeBeyondBuffer, [](RecordingData&) {}},
+         EndingWith(Block(Join({E(0x18, 0x02, 0x20, 0x14, 0x05), E(0x14, 0x00, 0x00, 0x00, 0x01)}), 3)), YearAndMonthOnly},
+        {"EntryCountByteBeyondTheBuffer", EndingWith(uuidWithoutCount), [](CamcorderRecording&) {}},
+        {"SizeByteBeyondTheBuffer", sizeBeyondBuffer, [](CamcorderRecording&) {}},
     };
 }
 

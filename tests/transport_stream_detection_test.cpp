@@ -160,8 +160,9 @@ TEST(ATransportStream, isReadAcrossAudioOtherPidsAndAdaptationFields)
     description.adaptationField = true;
     StreamUnderTest under(fixtures::BuildTransportStream(description));
     ASSERT_TRUE(under.ShowFrame(0));
-    EXPECT_EQ(under.record.recYear, 0x2014);
-    EXPECT_EQ(under.record.modelText, L"HDR-CX550VE");
+    ASSERT_TRUE(under.record.camcorder.recorded.has_value());
+    EXPECT_EQ(under.record.camcorder.recorded->year, 0x2014);
+    EXPECT_EQ(under.record.camcorder.model, "HDR-CX550VE");
 }
 
 }  // namespace

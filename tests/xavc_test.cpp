@@ -62,17 +62,19 @@ TEST_P(AnXavcClipOfLayout, isReadFrameByFrameAcrossItsChunks)
     EXPECT_EQ(under.xavc.Tables().xavcFrameCount, 30u);
     for (int frame : {0, 1, 11, 12, 13, 23, 24, 29}) {
         ASSERT_TRUE(under.ShowFrame(frame)) << frame;
-        const RecordingData& record = under.record;
-        EXPECT_EQ(record.shutterCode, 50 + frame) << frame;
-        EXPECT_EQ(record.gainDb, frame % 7) << frame;
-        EXPECT_EQ(record.stySwitch, frame % 2) << frame;
-        EXPECT_EQ(record.recSecond, Bcd(frame % 60)) << frame;
-        EXPECT_EQ(record.recYear, 0x2026) << frame;
-        EXPECT_EQ(record.recMonth, 0x12) << frame;
-        EXPECT_EQ(record.fNumberX100, 200) << frame;
-        EXPECT_EQ(record.whiteBalanceMode, 1) << frame;
-        EXPECT_EQ(record.cameraPackCount, 1) << frame;
-        EXPECT_EQ(record.xavcFlags & 1, c.pictureProfile ? 1 : 0) << frame;
+        const CamcorderRecording& recording = under.record.camcorder;
+        const std::uint32_t shutter = static_cast<std::uint32_t>(50 + frame);
+        EXPECT_EQ(recording.exposureTime, (Rational{1, shutter})) << frame;
+        EXPECT_EQ(recording.gainDb, frame % 7) << frame;
+        EXPECT_EQ(recording.stabiliserOn, frame % 2 == 0) << frame;
+        ASSERT_TRUE(recording.recorded.has_value());
+        EXPECT_EQ(recording.recorded->second, Bcd(frame % 60)) << frame;
+        EXPECT_EQ(recording.recorded->year, 0x2026) << frame;
+        EXPECT_EQ(recording.recorded->month, 0x12) << frame;
+        EXPECT_EQ(recording.aperture.fNumberHundredths, 200u) << frame;
+        EXPECT_EQ(recording.whiteBalance, WhiteBalance::Auto) << frame;
+        EXPECT_TRUE(recording.cameraPack) << frame;
+        EXPECT_EQ(recording.pictureProfile, c.pictureProfile) << frame;
     }
     EXPECT_FALSE(under.ShowFrame(30));
 }
@@ -88,15 +90,16 @@ INSTANTIATE_TEST_SUITE_P(Layouts, AnXavcClipOfLayout,
 struct FieldCase {
     std::string name;
     XavcRecordValues values;
-    std::int32_t fNumberX100;
+    std::uint32_t fNumberHundredths;
     std::int32_t gainDb;
-    std::int32_t whiteBalanceMode;
-    std::int32_t exposureMode;
+    WhiteBalance whiteBalance;
+    ExposureMode exposureMode;
 };
 
 void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
 
-FieldCase Field(std::string name, auto adjust, std::int32_t fNumber, std::int32_t gain, std::int32_t whiteBalance, std::int32_t exposure)
+FieldCase Field(std::string name, auto adjust, std::uint32_t fNumber, std::int32_t gain, WhiteBalance whiteBalance,
+                ExposureMode exposure)
 {
     XavcRecordValues values;
     adjust(values);
@@ -106,18 +109,24 @@ FieldCase Field(std::string name, auto adjust, std::int32_t fNumber, std::int32_
 std::vector<FieldCase> FieldCases()
 {
     return {
-        Field("ApertureSixteen", [](auto& v) { v.apertureValue = 0x8000; }, 1600, 6, 1, 0),
-        Field("ApertureTwo", [](auto& v) { v.apertureValue = 0xE000; }, 200, 6, 1, 0),
-        Field("GainBelowOneDecibel", [](auto& v) { v.gainX100 = 50; }, 200, 0, 1, 0),
-        Field("WhiteBalanceManual", [](auto& v) { v.whiteBalanceFirst = 3; }, 200, 6, 5, 0),
-        Field("WhiteBalanceIndoor", [](auto& v) { v.whiteBalanceFirst = 0; v.whiteBalanceSecond = 1; }, 200, 6, 2, 0),
-        Field("WhiteBalanceOutdoor", [](auto& v) { v.whiteBalanceFirst = 0; v.whiteBalanceSecond = 4; }, 200, 6, 3, 0),
-        Field("WhiteBalanceKelvin", [](auto& v) { v.whiteBalanceFirst = 2; v.whiteBalanceSecond = 6; }, 200, 6, 4, 0),
-        Field("WhiteBalanceUnknown", [](auto& v) { v.whiteBalanceFirst = 0; v.whiteBalanceSecond = 9; }, 200, 6, 0, 0),
-        Field("ExposureManual", [](auto& v) { v.exposureByte = 1; }, 200, 6, 1, 4),
-        Field("ExposureAperturePriority", [](auto& v) { v.exposureByte = 4; }, 200, 6, 1, 3),
-        Field("ExposureShutterPriority", [](auto& v) { v.exposureByte = 5; }, 200, 6, 1, 2),
-        Field("ExposureOther", [](auto& v) { v.exposureByte = 9; }, 200, 6, 1, 0),
+        Field("ApertureSixteen", [](auto& v) { v.apertureValue = 0x8000; }, 1600, 6, WhiteBalance::Auto, ExposureMode::Auto),
+        Field("ApertureTwo", [](auto& v) { v.apertureValue = 0xE000; }, 200, 6, WhiteBalance::Auto, ExposureMode::Auto),
+        Field("GainBelowOneDecibel", [](auto& v) { v.gainX100 = 50; }, 200, 0, WhiteBalance::Auto, ExposureMode::Auto),
+        Field("WhiteBalanceManual", [](auto& v) { v.whiteBalanceFirst = 3; }, 200, 6, WhiteBalance::Manual, ExposureMode::Auto),
+        Field("WhiteBalanceIndoor", [](auto& v) { v.whiteBalanceFirst = 0; v.whiteBalanceSecond = 1; }, 200, 6,
+              WhiteBalance::Indoor, ExposureMode::Auto),
+        Field("WhiteBalanceOutdoor", [](auto& v) { v.whiteBalanceFirst = 0; v.whiteBalanceSecond = 4; }, 200, 6,
+              WhiteBalance::Outdoor, ExposureMode::Auto),
+        Field("WhiteBalanceKelvin", [](auto& v) { v.whiteBalanceFirst = 2; v.whiteBalanceSecond = 6; }, 200, 6,
+              WhiteBalance::ColourTemperature, ExposureMode::Auto),
+        Field("WhiteBalanceUnknown", [](auto& v) { v.whiteBalanceFirst = 0; v.whiteBalanceSecond = 9; }, 200, 6,
+              WhiteBalance::Unknown, ExposureMode::Auto),
+        Field("ExposureManual", [](auto& v) { v.exposureByte = 1; }, 200, 6, WhiteBalance::Auto, ExposureMode::Manual),
+        Field("ExposureAperturePriority", [](auto& v) { v.exposureByte = 4; }, 200, 6, WhiteBalance::Auto,
+              ExposureMode::AperturePriority),
+        Field("ExposureShutterPriority", [](auto& v) { v.exposureByte = 5; }, 200, 6, WhiteBalance::Auto,
+              ExposureMode::ShutterPriority),
+        Field("ExposureOther", [](auto& v) { v.exposureByte = 9; }, 200, 6, WhiteBalance::Auto, ExposureMode::Auto),
     };
 }
 
@@ -131,10 +140,11 @@ TEST_P(AnXavcRecord, decodesItsFields)
     XavcUnderTest under(BuildXavcClip(description));
     ASSERT_TRUE(under.ReadTables());
     ASSERT_TRUE(under.ShowFrame(5));
-    EXPECT_EQ(under.record.fNumberX100, c.fNumberX100);
-    EXPECT_EQ(under.record.gainDb, c.gainDb);
-    EXPECT_EQ(under.record.whiteBalanceMode, c.whiteBalanceMode);
-    EXPECT_EQ(under.record.exposureMode, c.exposureMode);
+    const CamcorderRecording& recording = under.record.camcorder;
+    EXPECT_EQ(recording.aperture.fNumberHundredths, c.fNumberHundredths);
+    EXPECT_EQ(recording.gainDb, c.gainDb);
+    EXPECT_EQ(recording.whiteBalance, c.whiteBalance);
+    EXPECT_EQ(recording.exposureModeCode, static_cast<std::uint8_t>(c.exposureMode));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, AnXavcRecord, testing::ValuesIn(FieldCases()),
@@ -224,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ARefusedXavcClip, testing::ValuesIn(RefusalCases
 struct ModelNameCase {
     std::string name;
     std::string trailer;
-    std::wstring model;
+    std::string model;
 };
 
 TEST(AnXavcModelName, isTakenFromTheClosingTextByItsRules)
@@ -232,18 +242,18 @@ TEST(AnXavcModelName, isTakenFromTheClosingTextByItsRules)
     const std::string padding(150, ' ');
     const std::string keyFirst = "modelName=\"PXW-Z90\"" + std::string(144 - 19, ' ');
     const std::vector<ModelNameCase> cases{
-        {"FiveCharacters", padding + "<Device modelName=\"ILCE7\"/>\n", L"ILCE7"},
-        {"FourCharacters", padding + "<Device modelName=\"FX30\"/>\n", L""},
-        {"NoClosingQuote", padding + "<Device modelName=\"PXW-Z90", L""},
-        {"NoKey", padding + "<Device name=\"PXW-Z90\"/>\n", L""},
-        {"KeyAtTheVeryStart", keyFirst, L""},
+        {"FiveCharacters", padding + "<Device modelName=\"ILCE7\"/>\n", "ILCE7"},
+        {"FourCharacters", padding + "<Device modelName=\"FX30\"/>\n", ""},
+        {"NoClosingQuote", padding + "<Device modelName=\"PXW-Z90", ""},
+        {"NoKey", padding + "<Device name=\"PXW-Z90\"/>\n", ""},
+        {"KeyAtTheVeryStart", keyFirst, ""},
     };
     for (const ModelNameCase& c : cases) {
         XavcClipDescription description;
         description.trailer = c.trailer;
         XavcUnderTest under(BuildXavcClip(description));
         ASSERT_TRUE(under.ReadTables()) << c.name;
-        EXPECT_EQ(under.record.modelText, c.model) << c.name;
+        EXPECT_EQ(under.xavc.Model(), c.model) << c.name;
     }
 }
 
@@ -255,9 +265,9 @@ TEST(AnXavcClip, whoseTablesPointOutsideTheFileDecodesNothing)
     XavcTables tables = under.xavc.Tables();
     tables.xavcChunkOffsetTable = under.reader.Size() - 2;
     ASSERT_TRUE(tables.PositionFrame(0));
-    RecordingData record;
-    DecodeXavcFrameRecord(under.reader, tables, record);
-    EXPECT_EQ(record.cameraPackCount, 0);
+    CamcorderRecording recording;
+    DecodeXavcFrameRecord(under.reader, tables, recording);
+    EXPECT_FALSE(recording.cameraPack);
     tables.xavcSamplesPerChunk = 0;
     EXPECT_FALSE(tables.PositionFrame(0));
     under.reader.Close();

@@ -1,20 +1,22 @@
 #include "ts/RecordingMetadata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "core/NarrowText.h"
-#include "present/Labels.h"
-#include "present/NumberText.h"
+#include "ts/CameraRules.h"
 #include "ts/RecordingSei.h"
 
 namespace lumetrak {
 
 namespace {
 
-// Exposure interval below which a Panasonic-family clip halves its shutter code (50/60p, 50/60i).
+// Exposure interval below which a Panasonic camera halves its shutter code (50/60p, 50/60i).
 constexpr double kHalvedShutterInterval = 0.03;
 constexpr int kHalvedShutterModelCode = 0x0341;
+// The time zone byte of the date entry: half-hours in bits 0 to 4, bit 5 west of Greenwich.
+constexpr std::uint8_t kZoneHalfHours = 0x1F;
+constexpr std::uint8_t kZoneWest = 0x20;
 
 struct Entry {
     std::uint8_t tag;
@@ -22,214 +24,243 @@ struct Entry {
 
     int High() const { return d1 * 256 + d2; }
     int Low() const { return d3 * 256 + d4; }
+    Rational Fraction() const { return Rational{static_cast<std::uint32_t>(High()), static_cast<std::uint32_t>(Low())}; }
 };
 
-// u / v rounded to a whole number in single precision, as cameras store GPS values.
-double RoundedRational(const Entry& e)
+std::string EntryText(const Entry& e)
 {
-    if (e.Low() == 0)
-        return 0.0;
-    return std::round(static_cast<float>(e.High()) / static_cast<float>(e.Low()));
+    const char bytes[] = {static_cast<char>(e.d1), static_cast<char>(e.d2), static_cast<char>(e.d3), static_cast<char>(e.d4)};
+    return std::string(bytes, std::find(bytes, bytes + 4, '\0'));
 }
 
-std::wstring EntryText(const Entry& e)
-{
-    const std::uint8_t bytes[] = {e.d1, e.d2, e.d3, e.d4};
-    return WidenUpToZero(bytes);
-}
-
-int WhiteBalanceRow(std::uint8_t code)
+WhiteBalance WhiteBalanceOf(std::uint8_t code)
 {
     switch (code) {
-    case 0x1F: return 1;
-    case 0x64: return 2;
-    case 0x65: return 3;
-    case 0x61: return 4;
-    case 0x66: return 5;
+    case 0x1F: return WhiteBalance::Auto;
+    case 0x64: return WhiteBalance::Outdoor;
+    case 0x65: return WhiteBalance::Cloudy;
+    case 0x61: return WhiteBalance::Indoor;
+    case 0x66: return WhiteBalance::IndoorSecond;
     case 0x3F:
-    case 0x46: return 6;
-    default: return 0;
+    case 0x46: return WhiteBalance::Manual;
+    default: return WhiteBalance::Unknown;
     }
 }
 
-// The walk over one message: what it has built.
+CameraMaker MakerOf(int code)
+{
+    switch (code) {
+    case 0x0103: return CameraMaker::Panasonic;
+    case 0x0108: return CameraMaker::Sony;
+    case 0x1011: return CameraMaker::Canon;
+    case 0x1104: return CameraMaker::Jvc;
+    default: return CameraMaker::Unknown;
+    }
+}
+
+// The walk over one message: the values it has met, and what the camera's rules need of it.
 class EntryWalk {
 public:
-    EntryWalk(RecordingData& record, double exposureInterval) : record_(record), exposureInterval_(exposureInterval) {}
+    EntryWalk(CamcorderRecording& recording, double exposureInterval)
+        : recording_(recording), exposureInterval_(exposureInterval)
+    {
+    }
 
     // Acts on an entry; false when the entry ends the walk.
     bool Decode(const Entry& e);
+    // The camera's rules, once every entry is known.
+    void ApplyCameraRules();
 
 private:
+    void DecodeDate(const Entry& e);
+    void DecodeTime(const Entry& e);
     void DecodeCameraPack1(const Entry& e);
-    void DecodeMaker(const Entry& e);
+    void DecodeCameraPack2(const Entry& e);
+    bool DecodeGps(const Entry& e);
     void AppendModel(const Entry& e);
+    GpsPosition& Position();
+    BcdDateTime& Recorded();
+    bool ShowsFocus() const;
 
-    RecordingData& record_;
+    CamcorderRecording& recording_;
     double exposureInterval_;
-    std::wstring altitudeText_ = L"  +";
+    std::int32_t shutterCode_ = 0;
+    std::uint8_t focusByte_ = 0;
+    int zoomCode_ = 255;
+    std::optional<int> lensMillimetres_;
+    int makerModelCode_ = 0;
+    bool focusRecorded_ = false;
+    bool variant_ = false;
+    std::optional<GpsAltitude> altitude_;
+    bool threeDimensionalFix_ = false;
 };
+
+GpsPosition& EntryWalk::Position()
+{
+    if (!recording_.gps)
+        recording_.gps.emplace();
+    return *recording_.gps;
+}
+
+BcdDateTime& EntryWalk::Recorded()
+{
+    if (!recording_.recorded)
+        recording_.recorded.emplace();
+    return *recording_.recorded;
+}
+
+void EntryWalk::DecodeDate(const Entry& e)
+{
+    const int halfHours = e.d1 & kZoneHalfHours;
+    recording_.utcOffsetMinutes = (e.d1 & kZoneWest) != 0 ? -30 * halfHours : 30 * halfHours;
+    Recorded().year = static_cast<std::uint16_t>(e.d2 * 256 + e.d3);
+    Recorded().month = e.d4;
+}
+
+void EntryWalk::DecodeTime(const Entry& e)
+{
+    BcdDateTime& recorded = Recorded();
+    recorded.day = e.d1;
+    recorded.hour = e.d2;
+    recorded.minute = e.d3;
+    recorded.second = e.d4;
+}
 
 void EntryWalk::DecodeCameraPack1(const Entry& e)
 {
-    record_.cameraPackCount += 1;
+    recording_.cameraPack = true;
     const double exponent = (e.d1 & 0x3F) / 8.0;
-    record_.fNumberX100 = static_cast<std::int32_t>(std::trunc(10.0 * std::pow(2.0, exponent) + 0.3)) * 10;
-    record_.gainDb = ((e.d2 & 0x0F) - 1) * 3;
-    record_.exposureMode = (e.d2 >> 4) & 7;
-    record_.whiteBalanceMode = WhiteBalanceRow(e.d3);
-    record_.focusInfo = e.d4;
+    recording_.aperture.fNumberHundredths =
+        static_cast<std::uint32_t>(std::trunc(10.0 * std::pow(2.0, exponent) + 0.3)) * 10;
+    recording_.gainDb = ((e.d2 & 0x0F) - 1) * 3;
+    recording_.exposureModeCode = (e.d2 >> 4) & 7;
+    recording_.whiteBalance = WhiteBalanceOf(e.d3);
+    focusByte_ = e.d4;
 }
 
-void EntryWalk::DecodeMaker(const Entry& e)
+void EntryWalk::DecodeCameraPack2(const Entry& e)
 {
-    using namespace camera_flag;
-    switch (e.High()) {
-    case 0x0103:
-        record_.cameraFlags |= kMakerPanasonic;
-        if (e.Low() >= kHalvedShutterModelCode && exposureInterval_ > 0.0 && exposureInterval_ < kHalvedShutterInterval)
-            record_.shutterCode /= 2;
-        break;
-    case 0x0108:
-        record_.cameraFlags |= kMakerSony;
-        break;
-    case 0x1011:
-        record_.cameraFlags |= kMakerCanon;
-        break;
-    case 0x1104:
-        record_.cameraFlags |= kMakerJvc;
-        break;
-    default:
-        record_.cameraFlags = 0;
-        break;
+    recording_.cameraPack = true;
+    recording_.stabiliserOn = (e.d2 >> 7) == 0;
+    zoomCode_ = e.d3;
+}
+
+// The position's parts, each where its entry puts it.
+bool EntryWalk::DecodeGps(const Entry& e)
+{
+    switch (e.tag) {
+    case 0xB1: Position().latitude.reference = static_cast<char>(e.d1); return true;
+    case 0xB2: Position().latitude.degrees = e.Fraction(); return true;
+    case 0xB3: Position().latitude.minutes = e.Fraction(); return true;
+    case 0xB4: Position().latitude.seconds = e.Fraction(); return true;
+    case 0xB5: Position().longitude.reference = static_cast<char>(e.d1); return true;
+    case 0xB6: Position().longitude.degrees = e.Fraction(); return true;
+    case 0xB7: Position().longitude.minutes = e.Fraction(); return true;
+    case 0xB8: Position().longitude.seconds = e.Fraction(); return true;
+    case 0xB9:
+        altitude_ = altitude_.value_or(GpsAltitude{});
+        altitude_->belowSeaLevel = e.d1 == 1;
+        return true;
+    case 0xBA:
+        altitude_ = altitude_.value_or(GpsAltitude{});
+        altitude_->metres = e.Fraction();
+        return true;
+    case 0xBE: recording_.gpsFix = e.d1 == 'A'; return true;
+    case 0xBF: threeDimensionalFix_ = e.d1 == '3'; return true;
+    default: return false;
     }
 }
 
 void EntryWalk::AppendModel(const Entry& e)
 {
-    if (e.d1 != 0 && !record_.modelText.empty())
-        record_.modelText += EntryText(e);
+    if (e.d1 != 0 && !recording_.model.empty())
+        recording_.model += EntryText(e);
 }
 
 // Entries not listed carry nothing shown; 0xE7 and 0x80 end the list.
 bool EntryWalk::Decode(const Entry& e)
 {
-    using namespace camera_flag;
+    if (DecodeGps(e))
+        return true;
     switch (e.tag) {
-    case 0x18:
-        record_.recYear = e.d2 * 256 + e.d3;
-        record_.recMonth = e.d4;
-        return true;
-    case 0x19:
-        record_.recDay = e.d1;
-        record_.recHour = e.d2;
-        record_.recMinute = e.d3;
-        record_.recSecond = e.d4;
-        return true;
-    case 0x70:
-        DecodeCameraPack1(e);
-        return true;
-    case 0x71:
-        record_.cameraPackCount += 1;
-        record_.stySwitch = e.d2 >> 7;
-        record_.focalCode = e.d3;
-        return true;
-    case 0x73:
-        record_.cameraFlags |= kFocusPresent;
-        return true;
-    case 0x7F:
-        record_.shutterCode = (e.d4 & 0x7F) * 256 + e.d3;
-        return true;
-    case 0xA1:
-        record_.fNumberX100 = e.High();
-        return true;
+    case 0x18: DecodeDate(e); return true;
+    case 0x19: DecodeTime(e); return true;
+    case 0x70: DecodeCameraPack1(e); return true;
+    case 0x71: DecodeCameraPack2(e); return true;
+    case 0x73: focusRecorded_ = true; return true;
+    case 0x7F: shutterCode_ = (e.d4 & 0x7F) * 256 + e.d3; return true;
+    case 0xA1: recording_.aperture.fNumberHundredths = static_cast<std::uint32_t>(e.High()); return true;
     case 0xA4:
         if (e.d4 == 0x0A)
-            record_.exposureBias = static_cast<std::int8_t>(e.d2) / 2;
+            recording_.exposureShift = static_cast<std::int8_t>(e.d2) / 2;
         return true;
-    case 0xA9:
-        record_.cameraFlags |= kFocalInMillimetres;
-        record_.focalCode = e.High();
-        return true;
-    case 0xB1: case 0xB5:
-        record_.gpsText.push_back(static_cast<wchar_t>(e.d1));
-        return true;
-    case 0xB2: case 0xB6:
-        record_.gpsText += FixedText(RoundedRational(e), 0);
-        record_.gpsText += labels::kDegree;
-        return true;
-    case 0xB3: case 0xB7:
-        record_.gpsText += FixedText(RoundedRational(e), 0);
-        record_.gpsText += labels::kMinuteMark;
-        return true;
-    case 0xB4: case 0xB8:
-        record_.gpsText += FixedText(RoundedRational(e), 2);
-        record_.gpsText += labels::kSecondMark;
-        if (e.tag == 0xB4)
-            record_.gpsText += L", ";
-        return true;
-    case 0xB9:
-        if (e.d1 == 1)
-            altitudeText_ = L"  -";
-        return true;
-    case 0xBA:
-        altitudeText_ += FixedText(RoundedRational(e), 0);
-        altitudeText_ += L"m";
-        return true;
-    case 0xBE:
-        if (e.d1 == 0x41)
-            record_.cameraFlags |= kGpsValid;
-        else
-            record_.cameraFlags &= ~kGpsValid;
-        return true;
-    case 0xBF:
-        if (e.d1 == 0x33)
-            record_.gpsText += altitudeText_;
-        return true;
+    case 0xA9: lensMillimetres_ = e.High(); return true;
     case 0xE0:
-        DecodeMaker(e);
+        recording_.maker = MakerOf(e.High());
+        makerModelCode_ = e.Low();
         return true;
-    case 0xE2:
-        if (e.d1 != 0)
-            record_.cameraFlags |= kVariant;
-        return true;
+    case 0xE2: variant_ = variant_ || e.d1 != 0; return true;
     case 0xE4:
-        if (e.d1 != 0 && (record_.cameraFlags & kMakerFamilyMask) == kMakerSony)
-            record_.modelText = EntryText(e);
+        if (e.d1 != 0 && recording_.maker == CameraMaker::Sony)
+            recording_.model = EntryText(e);
         return true;
-    case 0xE5: case 0xE6:
-        AppendModel(e);
-        return true;
-    case 0xE7:
-    case 0x80:
-        return false;
-    default:
-        return true;
+    case 0xE5: case 0xE6: AppendModel(e); return true;
+    case 0xE7: case 0x80: return false;
+    default: return true;
     }
+}
+
+// Focus data counts only together with something else known of the camera; cameras with a real
+// shutter show none.
+bool EntryWalk::ShowsFocus() const
+{
+    const bool otherFacts = recording_.maker != CameraMaker::Unknown || variant_ || lensMillimetres_ || recording_.gpsFix;
+    const bool realShutter =
+        !camera_rules::CountsShutterOnOwnTable(recording_.maker) && camera_rules::HasRealShutter(recording_.model);
+    return focusRecorded_ && otherFacts && !realShutter;
+}
+
+void EntryWalk::ApplyCameraRules()
+{
+    constexpr std::uint32_t kIrisClosedAbove = 0xFF00;
+    Aperture& aperture = recording_.aperture;
+    aperture.irisClosed = aperture.fNumberHundredths > kIrisClosedAbove;
+    // 50 and 60 exposures a second: some Panasonic models count their shutter in halves.
+    if (recording_.maker == CameraMaker::Panasonic && makerModelCode_ >= kHalvedShutterModelCode &&
+        exposureInterval_ > 0.0 && exposureInterval_ < kHalvedShutterInterval)
+        shutterCode_ /= 2;
+    recording_.exposureTime = camera_rules::ExposureTimeOfCode(shutterCode_, recording_.maker, recording_.model);
+    if (ShowsFocus())
+        recording_.focus = camera_rules::FocusOfByte(focusByte_);
+    recording_.focalLengthMillimetres = lensMillimetres_ ? lensMillimetres_ : camera_rules::FocalLengthOfZoomCode(zoomCode_);
+    // The altitude counts with a three-dimensional fix only.
+    if (altitude_ && threeDimensionalFix_)
+        Position().altitude = altitude_;
 }
 
 }  // namespace
 
-void DecodeRecordingEntries(std::span<const std::uint8_t> payload, double exposureInterval, RecordingData& record)
+void DecodeRecordingEntries(std::span<const std::uint8_t> payload, double exposureInterval, CamcorderRecording& recording)
 {
+    recording = CamcorderRecording{};
     if (payload.size() <= recording_sei::kEntryCountOffset)
         return;
     const std::size_t entries = payload[recording_sei::kEntryCountOffset];
-    EntryWalk walk(record, exposureInterval);
+    EntryWalk walk(recording, exposureInterval);
     for (std::size_t n = 0, p = recording_sei::kFirstEntryOffset; n < entries; ++n, p += recording_sei::kEntryBytes) {
-        if (p + recording_sei::kEntryBytes > payload.size())
-            return;
-        if (!walk.Decode(Entry{payload[p], payload[p + 1], payload[p + 2], payload[p + 3], payload[p + 4]}))
-            return;
+        if (p + recording_sei::kEntryBytes > payload.size() ||
+            !walk.Decode(Entry{payload[p], payload[p + 1], payload[p + 2], payload[p + 3], payload[p + 4]}))
+            break;
     }
+    walk.ApplyCameraRules();
 }
 
-void DecodeRecordingMetadata(const PacketScanner& scanner, double exposureInterval, RecordingData& record)
+void DecodeRecordingMetadata(const PacketScanner& scanner, double exposureInterval, CamcorderRecording& recording)
 {
-    record.modelText.clear();
+    recording = CamcorderRecording{};
     if (scanner.search.metadataFoundAt == 0)
         return;
-    DecodeRecordingEntries(scanner.search.recordingPayload, exposureInterval, record);
+    DecodeRecordingEntries(scanner.search.recordingPayload, exposureInterval, recording);
 }
 
 }  // namespace lumetrak

@@ -55,7 +55,7 @@ bool TransportStreamReader::SeekToFrame(std::int32_t frame, double clipFrameRate
 
 void TransportStreamReader::DecodeRecordingMetadata(RecordingData& record)
 {
-    lumetrak::DecodeRecordingMetadata(scanner_, ExposureInterval(), record);
+    lumetrak::DecodeRecordingMetadata(scanner_, ExposureInterval(), record.camcorder);
 }
 
 void TransportStreamReader::ScanRecordingData(const std::function<void(double time, const RecordingData& record)>& onPicture)
@@ -63,7 +63,7 @@ void TransportStreamReader::ScanRecordingData(const std::function<void(double ti
     ScanRecordingPictures(session_, scanner_, [&](const RecordingPicture& picture) {
         RecordingData record;
         record.ResetForFrame();
-        DecodeRecordingEntries(picture.payload, ExposureInterval(), record);
+        DecodeRecordingEntries(picture.payload, ExposureInterval(), record.camcorder);
         onPicture(picture.time, record);
     });
 }

@@ -45,7 +45,7 @@ void ReadXavcClip(ByteReader& reader)
 {
     XavcReader xavc(reader);
     RecordingData record;
-    if (!xavc.ReadTables(record.modelText))
+    if (!xavc.ReadTables())
         return;
     const double trackRate = xavc.TrackFrameRate();
     const double frameRate = trackRate > 0.0 ? trackRate : kDefaultFrameRate;
@@ -56,7 +56,7 @@ void ReadXavcClip(ByteReader& reader)
         if (!xavc.PositionFrame(frame))
             continue;
         record.ResetForFrame();
-        xavc.DecodeFrameRecord(record);
+        xavc.DecodeFrameRecord(record.camcorder);
         xavc.MeasureBitrate(frameRate, record.bitrateText);
         Show(record, ClipKind::Xavc);
     }

@@ -29,7 +29,7 @@ constexpr double kLongPictureInterval = 0.04;
 void ShowRecordingData(std::span<const std::uint8_t> payload, double pictureInterval)
 {
     RecordingData record;
-    DecodeRecordingEntries(payload, pictureInterval, record);
+    DecodeRecordingEntries(payload, pictureInterval, record.camcorder);
     DisplayLines lines;
     ComposeDisplay(record, ClipKind::TransportStream, lines);
 }

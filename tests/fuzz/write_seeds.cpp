@@ -165,7 +165,7 @@ Bytes WithTables(Bytes clip, std::uint32_t frame)
     lumetrak::ClipSession session(source);
     session.reader.Open();
     lumetrak::XavcTables tables;
-    std::wstring model;
+    std::string model;
     lumetrak::ReadXavcTables(session.reader, tables, model);
     for (const std::uint32_t word :
          {tables.xavcSamplesPerChunk, tables.xavcRecordSize, tables.xavcChunkCount,

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!tables.PositionFrame(frame))
         return 0;
     RecordingData record;
-    DecodeXavcFrameRecord(reader, tables, record);
+    DecodeXavcFrameRecord(reader, tables, record.camcorder);
     BitrateMeasurement gop;
     MeasureXavcBitrate(reader, tables, gop, kDefaultFrameRate, record.bitrateText);
     DisplayLines lines;
