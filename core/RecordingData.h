@@ -162,19 +162,49 @@ struct CamcorderRecording {
     bool operator==(const CamcorderRecording&) const = default;
 };
 
+// A picture's size in pixels.
+struct PictureSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+
+    bool operator==(const PictureSize&) const = default;
+};
+
+// What a still's Exif block holds (or an MP4 clip's), with its maker note and GPS position.
+struct StillRecording {
+    // The date and time as the file writes them, "2014:05:03 12:34:56"; missing when the block
+    // holds an empty date, and nothing else is read.
+    std::optional<std::string> recorded;
+    std::optional<Rational> exposureTime;
+    std::optional<Rational> fNumber;
+    std::uint16_t isoSpeed = 0;  // 0: not recorded
+    std::uint16_t gainControl = 0;  // Exif's steps, 1 to 4 up and down; 0 none
+    std::optional<Rational> digitalZoom;
+    std::optional<std::uint16_t> focalLength35mm;  // as recorded, or estimated by the camera's rule
+    std::optional<std::uint16_t> whiteBalanceCode;  // Exif's: bit 0 manual, else automatic
+    std::optional<WhiteBalance> makerWhiteBalance;  // the maker note's, in place of Exif's
+    std::uint16_t exposureProgram = 0;  // Exif's code; 0 not recorded
+    std::optional<SignedRational> exposureBias;
+    bool intelligentAuto = false;
+    std::optional<bool> stabiliserOn;
+    std::uint16_t noiseReduction = 0;  // the maker's steps 1 to 4; 0 none
+    std::optional<std::uint32_t> firmwareVersion;  // three figures in half-bytes 2 to 4
+    std::optional<std::string> model;  // the file's bytes, without the blanks cameras pad it with
+    std::optional<PictureSize> pictureSize;  // a still's own; a clip's block describes no video
+    bool otherShapeThanHostFrame = false;
+    std::string lens;
+    std::optional<GpsPosition> gps;
+
+    bool operator==(const StillRecording&) const = default;
+};
+
 // The recording data of the frame on display, as the readers decoded it. Overwritten at every
 // decode.
 struct RecordingData {
     // A camcorder clip's picture: a transport stream's recording data, an XAVC frame record.
     CamcorderRecording camcorder;
-
-    // A still's lines, as its Exif reader wrote them.
-    std::wstring dateTimeText;
-    std::wstring settingsText;
-    std::wstring exposureText;
-    std::wstring modelText;
-    std::wstring gpsText;
-    bool gpsValid = false;
+    // A still, or an MP4 clip carrying an Exif block.
+    StillRecording still;
 
     std::wstring bitrateText;
 
@@ -182,8 +212,6 @@ struct RecordingData {
     void ResetForFrame()
     {
         camcorder = CamcorderRecording{};
-        gpsText.clear();
-        gpsValid = false;
         bitrateText.clear();
     }
 };

@@ -8,9 +8,9 @@
 
 #include "core/ClipSession.h"
 #include "core/ExifSignature.h"
-#include "exif/ExifLines.h"
+#include "exif/StillValues.h"
 #include "exif/ExifTags.h"
-#include "exif/GpsText.h"
+#include "exif/GpsIfd.h"
 #include "exif/MakerNote.h"
 #include "exif/TiffBlock.h"
 
@@ -123,16 +123,7 @@ ExifTags WalkIfds(TiffBlock& tiff, std::uint32_t ifd0Offset, WalkedIfds& walked)
     return tags;
 }
 
-void ClearStillTexts(RecordingData& record)
-{
-    record.dateTimeText.clear();
-    record.settingsText.clear();
-    record.exposureText.clear();
-    record.modelText.clear();
-    record.gpsText.clear();
-}
-
-bool ReadStill(ByteReader& reader, bool app0First, const ExifContext& context, RecordingData& record)
+bool ReadStill(ByteReader& reader, bool app0First, const ExifContext& context, StillRecording& still)
 {
     const std::optional<std::int64_t> segment = FindApp1Segment(reader, app0First);
     if (!segment)
@@ -147,28 +138,28 @@ bool ReadStill(ByteReader& reader, bool app0First, const ExifContext& context, R
     if (!date)
         return false;
     // A date whose text the file does not hold is no recording date.
-    const std::optional<std::wstring> dateText = tiff.ReadText(*date);
+    std::optional<std::string> dateText = tiff.ReadText(*date);
     if (!dateText)
         return false;
     if (date->count == 0)
         return true;
-    WriteExifLines(*dateText, tags, tiff, context, record);
+    ReadStillValues(std::move(*dateText), tags, tiff, context, still);
     if (const std::optional<TiffEntry> makerNote = tags.MakerNote())
-        ReadMakerNote(tiff, *makerNote, context.inMp4Clip, record);
+        ReadMakerNote(tiff, *makerNote, still);
     if (const std::uint32_t gpsIfd = tags.GpsIfdOffset(); gpsIfd != 0 && !walked.Walked(gpsIfd))
-        WriteGpsText(tiff, gpsIfd, record);
+        still.gps = ReadGpsIfd(tiff, gpsIfd);
     return true;
 }
 
 }  // namespace
 
-bool ReadExif(ByteReader& reader, bool app0First, const ExifContext& context, RecordingData& record)
+bool ReadExif(ByteReader& reader, bool app0First, const ExifContext& context, StillRecording& still)
 {
-    ClearStillTexts(record);
-    const bool recognised = ReadStill(reader, app0First, context, record);
+    still = StillRecording{};
+    const bool recognised = ReadStill(reader, app0First, context, still);
     // A refused block leaves no trace: nothing shown, and the cursor where detection goes on.
     if (!recognised) {
-        ClearStillTexts(record);
+        still = StillRecording{};
         reader.Seek(kBehindFileMagic);
     }
     return recognised;

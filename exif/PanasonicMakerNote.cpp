@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "present/Labels.h"
-
 namespace lumetrak {
 
 namespace {
@@ -13,75 +11,60 @@ constexpr std::uint16_t kWhiteBalance = 0x0003;
 constexpr std::uint16_t kImageStabiliser = 0x001A;
 constexpr std::uint16_t kNoiseReduction = 0x002D;
 constexpr std::uint16_t kLensType = 0x0051;
-constexpr std::wstring_view kLensGap = L"  ";
 constexpr std::uint32_t kShortestLensText = 2;  // one character and its zero byte
 
-// "  fw" and three figures, taken from the second, third and fourth half-bytes of the version.
-std::wstring FirmwareText(std::uint32_t version)
+// The white balance of the note's table; nothing for a code it does not name.
+std::optional<WhiteBalance> WhiteBalanceOf(std::uint32_t code)
 {
-    std::wstring text(labels::kFirmwarePrefix);
-    for (const int shift : {8, 12, 16})
-        text.push_back(static_cast<wchar_t>(L'0' + ((version >> shift) & 0x0F)));
-    return text;
-}
-
-// Behind the model name, before the picture size that follows its first blank.
-void InsertFirmware(const MakerNoteScope& note, const std::wstring& firmware)
-{
-    std::wstring& model = note.record.modelText;
-    const std::size_t blank = model.find(L' ');
-    if (note.inMp4Clip || blank == std::wstring::npos || blank == 0) {
-        model += firmware;
-        return;
+    switch (code) {
+    case 1: return WhiteBalance::Auto;
+    case 2: return WhiteBalance::Daylight;
+    case 3: return WhiteBalance::Cloudy;
+    case 4: return WhiteBalance::Incandescent;
+    case 5:
+    case 11: return WhiteBalance::Manual;
+    case 8: return WhiteBalance::Flash;
+    case 10: return WhiteBalance::BlackAndWhite;
+    case 12: return WhiteBalance::Shade;
+    case 13: return WhiteBalance::ColourTemperature;
+    default: return std::nullopt;
     }
-    model.insert(blank, firmware);
 }
 
-std::wstring StabiliserText(std::uint32_t mode)
+// The stabiliser's modes: 2, 4, 5 and 6 are on, 3 off.
+std::optional<bool> StabiliserOf(std::uint32_t mode)
 {
-    std::wstring_view state;
     switch (mode) {
-    case 2: case 4: case 5: case 6:
-        state = labels::Stabiliser(0);
-        break;
-    case 3:
-        state = labels::Stabiliser(1);
-        break;
-    default:
-        return {};
+    case 2: case 4: case 5: case 6: return true;
+    case 3: return false;
+    default: return std::nullopt;
     }
-    return std::wstring(labels::kBlank) + std::wstring(labels::kStabiliserPrefix) + std::wstring(state);
-}
-
-std::wstring NoiseReductionText(std::uint32_t step)
-{
-    if (step < 1 || step > 4)
-        return {};
-    return std::wstring(labels::kNoiseReductionPrefix) + std::wstring(labels::NoiseReductionStep(step));
 }
 
 }  // namespace
 
-// The notes of Panasonic cameras ("Panasonic"): white balance, stabiliser and noise reduction on
-// the settings line, firmware version and lens on the camera line.
+// The notes of Panasonic cameras ("Panasonic"): firmware version, white balance, stabiliser,
+// noise reduction and lens.
 void ReadPanasonicMakerNote(MakerNoteScope& note)
 {
-    RecordingData& record = note.record;
+    StillRecording& still = note.still;
     std::optional<TiffEntry> lens;
-    note.tiff.VisitIfdAt(note.ifdPosition, note.end, [&note, &record, &lens](const TiffEntry& entry) {
+    note.tiff.VisitIfdAt(note.ifdPosition, note.end, [&still, &lens](const TiffEntry& entry) {
         switch (entry.tag) {
         case kFirmwareVersion:
             if (entry.value != 0)
-                InsertFirmware(note, FirmwareText(entry.value));
+                still.firmwareVersion = entry.value;
             break;
         case kWhiteBalance:
-            ReplaceWhiteBalance(record.settingsText, labels::MakerWhiteBalancePanasonic(entry.value));
+            if (const std::optional<WhiteBalance> whiteBalance = WhiteBalanceOf(entry.value))
+                still.makerWhiteBalance = whiteBalance;
             break;
         case kImageStabiliser:
-            record.settingsText += StabiliserText(entry.value);
+            if (const std::optional<bool> on = StabiliserOf(entry.value))
+                still.stabiliserOn = on;
             break;
         case kNoiseReduction:
-            record.settingsText += NoiseReductionText(entry.value);
+            still.noiseReduction = static_cast<std::uint16_t>(entry.value);
             break;
         case kLensType:
             lens = entry;
@@ -93,8 +76,8 @@ void ReadPanasonicMakerNote(MakerNoteScope& note)
     });
     if (!lens || lens->value == 0 || lens->count < kShortestLensText)
         return;
-    if (const std::optional<std::wstring> lensText = note.tiff.ReadText(*lens))
-        record.modelText += std::wstring(kLensGap) + WithoutOuterBlanks(*lensText);
+    if (const std::optional<std::string> lensText = note.tiff.ReadText(*lens))
+        still.lens = WithoutOuterBlanks(*lensText);
 }
 
 }  // namespace lumetrak

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Limits.h"
-#include "core/NarrowText.h"
 
 namespace lumetrak {
 
@@ -14,25 +13,20 @@ constexpr std::int64_t kEntryCountSize = 2;
 constexpr std::uint64_t kRationalSize = 8;
 constexpr std::uint32_t kLongestInPlaceText = 4;
 
-// A text ends at its first zero byte; each byte is the character of the same code.
+// A text ends at its first zero byte.
+std::string UpToZero(std::string bytes)
+{
+    bytes.erase(std::min(bytes.find('\0'), bytes.size()));
+    return bytes;
+}
 
 }  // namespace
 
-double RationalValue(Rational rational)
+std::string WithoutOuterBlanks(std::string text)
 {
-    if (rational.numerator == 0)
-        return 0.0;
-    if (rational.denominator <= 1)
-        return rational.numerator;
-    const double quotient = static_cast<double>(rational.numerator) / rational.denominator;
-    return std::max(quotient, 1.0);
-}
-
-std::wstring WithoutOuterBlanks(std::wstring text)
-{
-    const std::size_t last = text.find_last_not_of(L' ');
-    text.erase(last == std::wstring::npos ? 0 : last + 1);
-    text.erase(0, std::min(text.find_first_not_of(L' '), text.size()));
+    const std::size_t last = text.find_last_not_of(' ');
+    text.erase(last == std::string::npos ? 0 : last + 1);
+    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
     return text;
 }
 
@@ -91,12 +85,6 @@ Rational TiffBlock::ReadRationalHere()
     return rational;
 }
 
-double TiffBlock::ReadRational(std::uint32_t offset)
-{
-    const std::optional<Rational> rational = RationalAt(offset);
-    return rational ? RationalValue(*rational) : 0.0;
-}
-
 std::optional<Rational> TiffBlock::RationalAt(std::uint32_t offset)
 {
     if (offset == 0 || !Holds(offset, kRationalSize))
@@ -113,18 +101,18 @@ std::optional<SignedRational> TiffBlock::SignedRationalAt(std::uint32_t offset)
     return SignedRational{static_cast<std::int32_t>(stored->numerator), static_cast<std::int32_t>(stored->denominator)};
 }
 
-std::optional<std::wstring> TiffBlock::ReadText(const TiffEntry& entry)
+std::optional<std::string> TiffBlock::ReadText(const TiffEntry& entry)
 {
     if (entry.count == 0)
-        return std::wstring{};
+        return std::string{};
     const auto wanted = static_cast<std::size_t>(
         std::min<std::uint64_t>(entry.count - 1, limits::kExifTextCharacters));
     if (entry.count <= kLongestInPlaceText)
-        return WidenUpToZero(std::span(entry.valueField.data(), wanted));
+        return UpToZero(std::string(entry.valueField.begin(), entry.valueField.begin() + static_cast<std::ptrdiff_t>(wanted)));
     const std::optional<std::string> bytes = BytesAt(FilePosition(entry.value), wanted);
     if (!bytes)
         return std::nullopt;
-    return WidenUpToZero(*bytes);
+    return UpToZero(*bytes);
 }
 
 std::optional<std::string> TiffBlock::BytesAt(std::int64_t position, std::size_t byteCount)

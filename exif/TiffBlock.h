@@ -28,12 +28,8 @@ struct TiffEntry {
     std::uint16_t inPlaceU16 = 0;  // a 16-bit value held in place: the field's first two bytes
 };
 
-// The value of a RATIONAL as the still's lines show it: 0 for a numerator 0, the numerator for a
-// denominator 0 or 1, else the quotient, but never less than 1.0.
-double RationalValue(Rational rational);
-
 // The text without the blanks at its start and end (cameras pad their names with blanks).
-std::wstring WithoutOuterBlanks(std::wstring text);
+std::string WithoutOuterBlanks(std::string text);
 
 // The TIFF structure of an Exif block: where its header lies in the clip file and its byte order.
 // Every offset inside it counts from the header. A value the file does not hold in full counts
@@ -64,17 +60,14 @@ public:
     // A RATIONAL at the cursor, where the caller has made sure the file holds it.
     Rational ReadRationalHere();
 
-    // The value of the RATIONAL at the offset (see RationalValue); 0 when the offset is 0 or the
-    // file does not hold it.
-    double ReadRational(std::uint32_t offset);
     // The RATIONAL at the offset; missing when the offset is 0 or the file does not hold it.
     std::optional<Rational> RationalAt(std::uint32_t offset);
     std::optional<SignedRational> SignedRationalAt(std::uint32_t offset);
 
-    // An ASCII text: up to its first zero byte, at most count - 1 characters, and at most the
-    // working buffer's characters (cut beyond). A text of up to four bytes lies in the value
-    // field. Missing when the file does not hold the bytes to be read.
-    std::optional<std::wstring> ReadText(const TiffEntry& entry);
+    // An ASCII text as the file's bytes: up to its first zero byte, at most count - 1 bytes, and
+    // at most the longest text the reader keeps (cut beyond). A text of up to four bytes lies in
+    // the value field. Missing when the file does not hold the bytes to be read.
+    std::optional<std::string> ReadText(const TiffEntry& entry);
 
     // Raw bytes at a file position; missing when the file does not hold all of them.
     std::optional<std::string> BytesAt(std::int64_t position, std::size_t byteCount);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "present/CamcorderLines.h"
+#include "present/StillLines.h"
 #include "present/Labels.h"
 #include "present/NumberText.h"
 
@@ -51,22 +52,6 @@ std::wstring BitrateText(double kilobitsPerSecond, std::int64_t picturesPerGop, 
            std::wstring(labels::kFramesPerGop) + FixedText(frameRate, 2) + std::wstring(labels::kFramesPerSecond);
 }
 
-// A still's lines as its Exif reader wrote them. A GPS position without a text shows the box
-// with the text it already has.
-void ComposeStillLines(const RecordingData& record, DisplayLines& lines)
-{
-    lines.date = record.dateTimeText;
-    lines.settings = record.settingsText;
-    lines.exposure = record.exposureText;
-    // The model, four blanks, and the bitrate line a still never has.
-    lines.camera = record.modelText.empty() ? record.bitrateText : record.modelText + L"    " + record.bitrateText;
-    lines.gpsShown = record.gpsValid;
-    if (!record.gpsText.empty()) {
-        lines.gps = record.gpsText;
-        lines.gpsShown = true;
-    }
-}
-
 void ComposeDisplay(const RecordingData& record, ClipKind kind, DisplayLines& lines)
 {
     switch (kind) {
@@ -78,7 +63,7 @@ void ComposeDisplay(const RecordingData& record, ClipKind kind, DisplayLines& li
         return;
     case ClipKind::Still:
     case ClipKind::Mp4WithExif:
-        ComposeStillLines(record, lines);
+        ComposeStillLines(record.still, record.bitrateText, lines);
         return;
     }
 }

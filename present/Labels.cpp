@@ -48,14 +48,9 @@ std::wstring_view ExifWhiteBalance(std::int64_t row)
     return RowOf(kExifWhiteBalance, row);
 }
 
-std::wstring_view MakerWhiteBalanceSony(std::int64_t row)
+std::wstring_view StillMakerWhiteBalance(std::int64_t row)
 {
-    return RowOf(kMakerWhiteBalanceSony, row);
-}
-
-std::wstring_view MakerWhiteBalancePanasonic(std::int64_t row)
-{
-    return RowOf(kMakerWhiteBalancePanasonic, row);
+    return RowOf(kStillMakerWhiteBalance, row);
 }
 
 std::wstring_view NoiseReductionStep(std::int64_t row)

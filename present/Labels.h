@@ -65,42 +65,24 @@ inline constexpr std::wstring_view kExifWhiteBalance[2] = {
     L"WBmanu",  // 1 manual
 };
 
-// White balance of a "SONY DSC " maker note (0xB054). An empty row leaves the line unchanged.
-inline constexpr std::wstring_view kMakerWhiteBalanceSony[16] = {
-    L"auto",  // 0 automatic
-    L"",      // 1
-    L"",      // 2
-    L"",      // 3
-    L"manu",  // 4 manual
-    L"dayL",  // 5 daylight
-    L"clou",  // 6 cloudy
-    L"wFlr",  // 7 white fluorescent
-    L"cFlr",  // 8 cool white fluorescent
-    L"dFlr",  // 9 day white fluorescent
-    L"",      // 10
-    L"",      // 11
-    L"",      // 12
-    L"",      // 13
-    L"incn",  // 14 incandescent
-    L"flsh",  // 15 flash
-};
-
-// White balance of a "Panasonic" maker note (0x0003). An empty row leaves the line unchanged.
-inline constexpr std::wstring_view kMakerWhiteBalancePanasonic[14] = {
-    L"",      // 0
-    L"auto",  // 1 automatic
-    L"dayL",  // 2 daylight
-    L"clou",  // 3 cloudy
-    L"incn",  // 4 incandescent
-    L"manu",  // 5 manual
-    L"",      // 6
-    L"",      // 7
-    L"flsh",  // 8 flash
-    L"",      // 9
-    L"_B&W",  // 10 black and white
-    L"manu",  // 11 manual
-    L"shad",  // 12 shade
-    L"kelv",  // 13 colour temperature
+// White balance of a still's maker note, by the white balance it names (WhiteBalance's order).
+inline constexpr std::wstring_view kStillMakerWhiteBalance[16] = {
+    L"",      // unknown
+    L"auto",  // automatic
+    L"",      // outdoor
+    L"clou",  // cloudy
+    L"",      // indoor
+    L"",      // indoor, second preset
+    L"manu",  // manual
+    L"kelv",  // colour temperature
+    L"dayL",  // daylight
+    L"incn",  // incandescent
+    L"flsh",  // flash
+    L"shad",  // shade
+    L"_B&W",  // black and white
+    L"wFlr",  // white fluorescent
+    L"cFlr",  // cool white fluorescent
+    L"dFlr",  // day white fluorescent
 };
 
 // Noise reduction steps of a "Panasonic" maker note (0x002D).
@@ -142,11 +124,6 @@ inline constexpr std::wstring_view kFocusBeyondScale = L">33";
 inline constexpr std::wstring_view kPictureProfileActive = L"PPactiv";
 inline constexpr std::wstring_view kMillimetres = L"mm";
 
-// Model-name keys that tell the cameras with a real shutter apart.
-inline constexpr std::wstring_view kModelKeyCx = L"CX";
-inline constexpr std::wstring_view kModelKeyX = L"X";
-inline constexpr std::wstring_view kModelKeyT = L"T";
-
 // Bitrate line.
 inline constexpr std::wstring_view kKilobitsPerSecond = L"kbps ";
 inline constexpr std::wstring_view kFramesPerGop = L"f/GOP  ";
@@ -162,11 +139,6 @@ inline constexpr std::wstring_view kGpsDirectionPrefix = L" ->";
 inline constexpr std::wstring_view kBlank = L" ";
 inline constexpr std::wstring_view kMakerWhiteBalancePrefix = L"WB";
 inline constexpr std::wstring_view kIntelligentAuto = L" iA";
-inline constexpr std::wstring_view kMakerHeaderSony = L"SONY DSC ";
-inline constexpr std::wstring_view kMakerHeaderPanasonic = L"Panasonic";
-inline constexpr std::wstring_view kModelKeyDscHx = L"DSC-HX";  // first six characters
-inline constexpr std::wstring_view kModelKey20V = L"20V";  // the three after them
-inline constexpr std::wstring_view kModelKey50 = L"50";  // the two after those
 inline constexpr std::wstring_view kIsoPrefix = L" ISO";
 inline constexpr std::wstring_view kNoiseReductionPrefix = L"  NR";
 inline constexpr std::wstring_view kGainControlPrefix = L" Gain";
@@ -187,8 +159,7 @@ std::wstring_view WhiteBalanceXavc(std::int64_t row);
 std::wstring_view VideoExposureMode(std::int64_t row);
 std::wstring_view StillExposureProgram(std::int64_t row);
 std::wstring_view ExifWhiteBalance(std::int64_t row);
-std::wstring_view MakerWhiteBalanceSony(std::int64_t row);
-std::wstring_view MakerWhiteBalancePanasonic(std::int64_t row);
+std::wstring_view StillMakerWhiteBalance(std::int64_t row);
 std::wstring_view NoiseReductionStep(std::int64_t row);
 std::wstring_view GainControlStep(std::int64_t row);
 std::wstring_view FocusMode(std::int64_t row);

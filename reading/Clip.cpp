@@ -94,7 +94,7 @@ bool Clip::Readers::DetectFormat()
 {
     session.scanFailed = false;
     kind.reset();
-    record.dateTimeText.clear();
+    record.still = StillRecording{};
     session.refusal = ClipRefusal::None;
     if (!session.hasVideo) {
         session.refusal = ClipRefusal::NoVideo;
@@ -169,7 +169,7 @@ bool Clip::Readers::DispatchByMagic(std::uint32_t magic)
 {
     ByteReader& reader = session.reader;
     if (magic == kJpegApp0 || magic == kJpegApp1) {
-        if (ReadExif(reader, magic == kJpegApp0, ExifContext{facts.frameSize, false}, record)) {
+        if (ReadExif(reader, magic == kJpegApp0, ExifContext{facts.frameSize, false}, record.still)) {
             Recognise(ClipKind::Still);
             return true;
         }
@@ -197,7 +197,7 @@ bool Clip::Readers::ReadExifInMp4(const std::optional<ExifBlockStart>& block)
     if (!block)
         return false;
     session.reader.Seek(block->lengthPosition);
-    if (!ReadExif(session.reader, block->app0First, ExifContext{facts.frameSize, true}, record))
+    if (!ReadExif(session.reader, block->app0First, ExifContext{facts.frameSize, true}, record.still))
         return false;
     Recognise(ClipKind::Mp4WithExif);
     return true;

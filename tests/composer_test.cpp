@@ -253,17 +253,19 @@ TEST(ComposeCamcorderLines, MissingDataLeavesLinesEmpty)
     EXPECT_EQ(Compose(recording), noCameraPack);
 }
 
-TEST(ComposeDisplay, ShowsTheLinesTheExifReaderWroteAsTheyAre)
+TEST(ComposeDisplay, ShowsAStillWithItsOwnComposer)
 {
     RecordingData record;
-    record.dateTimeText = L"2013:08:01 10:00:00";
-    record.settingsText = L"WBauto AutoExp";
-    record.exposureText = L"1/250 F4.0";
-    record.modelText = L"DSC-HX20V";
-    record.gpsValid = true;
-    record.gpsText = L"N 1\u00B0 ";
-    const DisplayLines expected = {L"2013:08:01 10:00:00", L"WBauto AutoExp", L"1/250 F4.0", L"DSC-HX20V    ",
-                                   L"N 1\u00B0 ", true};
+    record.still.recorded = "2013:08:01 10:00:00";
+    record.still.whiteBalanceCode = 0;
+    record.still.exposureProgram = 2;
+    record.still.exposureTime = Rational{1, 250};
+    record.still.fNumber = Rational{40, 10};
+    record.still.model = "DSC-HX20V";
+    record.still.gps = GpsPosition{GpsAngle{'N', Rational{1, 1}, Rational{0, 1}, Rational{0, 1}},
+                                   GpsAngle{'E', Rational{2, 1}, Rational{30, 1}, Rational{0, 1}}, std::nullopt, std::nullopt, 0, {}};
+    const DisplayLines expected = {L"2013-08-01  Thu  10:00:00", L"WBauto AutoExp", L"1/250 F4.0", L"DSC-HX20V    ",
+                                   L"N1\u00B0 0' 0.00\", E2\u00B0 30' 0.00\"", true};
     DisplayLines lines;
     ComposeDisplay(record, ClipKind::Still, lines);
     EXPECT_EQ(lines, expected);

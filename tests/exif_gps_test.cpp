@@ -30,7 +30,7 @@ std::vector<ExifEntry> With(std::vector<ExifEntry> entries, const std::vector<Ex
     return entries;
 }
 
-RecordingData ReadGps(std::vector<ExifEntry> gpsIfd, bool bigEndian = false)
+StillReading ReadGps(std::vector<ExifEntry> gpsIfd, bool bigEndian = false)
 {
     ExifStill still;
     still.bigEndian = bigEndian;
@@ -38,7 +38,7 @@ RecordingData ReadGps(std::vector<ExifEntry> gpsIfd, bool bigEndian = false)
     still.gpsIfd = std::move(gpsIfd);
     const StillReading reading = OpenStill(BuildExifStill(still));
     EXPECT_TRUE(reading.recognised);
-    return reading.record;
+    return reading;
 }
 
 // "UNICODE" 00 and the name in 16-bit little-endian characters.
@@ -58,12 +58,12 @@ TEST(GpsText, showsLatitudeLongitudeAltitudeAndDirectionInEitherByteOrder)
 {
     for (const bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "MM" : "II");
-        const RecordingData record = ReadGps(With(Position(), {ShortEntry(exif::kGpsAltitudeRef, 0), RationalEntry(exif::kGpsAltitude, 40, 1),
+        const StillReading record = ReadGps(With(Position(), {ShortEntry(exif::kGpsAltitudeRef, 0), RationalEntry(exif::kGpsAltitude, 40, 1),
                                                               AsciiEntry(exif::kGpsImgDirectionRef, "T"),
                                                               RationalEntry(exif::kGpsImgDirection, 123, 1)}),
                                              bigEndian);
-        EXPECT_EQ(record.gpsText, L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\" +40m ->T123\u00B0 ");
-        EXPECT_TRUE(record.gpsValid);
+        EXPECT_EQ(record.lines.gps, L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\" +40m ->T123\u00B0 ");
+        EXPECT_TRUE(record.lines.gpsShown);
     }
 }
 
@@ -75,9 +75,9 @@ TEST(GpsText, needsBothLatitudeAndLongitude)
     const std::vector<ExifEntry> latitudePastTheEnd = {RawEntry(exif::kGpsLatitude, tiff::kRational, 3, 0xFFFFFF00),
                                                        RationalsEntry(exif::kGpsLongitude, kTokyoLongitude)};
     for (const auto& gpsIfd : {latitudeOnly, longitudeOnly, latitudePastTheEnd}) {
-        const RecordingData record = ReadGps(gpsIfd);
-        EXPECT_EQ(record.gpsText, L"");
-        EXPECT_FALSE(record.gpsValid);
+        const StillReading record = ReadGps(gpsIfd);
+        EXPECT_EQ(record.lines.gps, L"");
+        EXPECT_FALSE(record.lines.gpsShown);
     }
 }
 
@@ -97,7 +97,7 @@ TEST(GpsText, altitudeHasItsSignAndWholeMetres)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ReadGps(With(Position(), c.entries)).gpsText, L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\"" + std::wstring(c.altitude));
+        EXPECT_EQ(ReadGps(With(Position(), c.entries)).lines.gps, L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\"" + std::wstring(c.altitude));
     }
 }
 
@@ -117,15 +117,15 @@ TEST(GpsText, degreesAndMinutesKeepTheirFractionsAndSurviveZeroDenominators)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ReadGps(Position(c.latitude)).gpsText, L"N" + std::wstring(c.text) + L", E139\u00B0 45' 6.78\"");
+        EXPECT_EQ(ReadGps(Position(c.latitude)).lines.gps, L"N" + std::wstring(c.text) + L", E139\u00B0 45' 6.78\"");
     }
 }
 
 TEST(GpsText, directionHasItsReferenceAndWholeDegrees)
 {
-    EXPECT_EQ(ReadGps(With(Position(), {AsciiEntry(exif::kGpsImgDirectionRef, "M"), RationalEntry(exif::kGpsImgDirection, 2705, 10)})).gpsText,
+    EXPECT_EQ(ReadGps(With(Position(), {AsciiEntry(exif::kGpsImgDirectionRef, "M"), RationalEntry(exif::kGpsImgDirection, 2705, 10)})).lines.gps,
               L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\" ->M270\u00B0 ");
-    EXPECT_EQ(ReadGps(With(Position(), {RationalEntry(exif::kGpsImgDirection, 0, 0)})).gpsText,
+    EXPECT_EQ(ReadGps(With(Position(), {RationalEntry(exif::kGpsImgDirection, 0, 0)})).lines.gps,
               L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\" ->0\u00B0 ");
 }
 
@@ -151,7 +151,7 @@ TEST(GpsText, areaNameInUnicodeIsAppendedUpTo32Characters)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ReadGps(With(Position(), {c.area})).gpsText, position + c.text);
+        EXPECT_EQ(ReadGps(With(Position(), {c.area})).lines.gps, position + c.text);
     }
 }
 
@@ -160,9 +160,9 @@ TEST(GpsText, referenceLettersComeFromTheFirstByteOfTheValueFieldInABigEndianFil
     std::vector<ExifEntry> gpsIfd = Position();
     gpsIfd[0] = AsciiEntry(exif::kGpsLatitudeRef, "S");
     gpsIfd[2] = AsciiEntry(exif::kGpsLongitudeRef, "W");
-    EXPECT_EQ(ReadGps(gpsIfd, true).gpsText, L"S35\u00B0 40' 12.34\", W139\u00B0 45' 6.78\"");
+    EXPECT_EQ(ReadGps(gpsIfd, true).lines.gps, L"S35\u00B0 40' 12.34\", W139\u00B0 45' 6.78\"");
     gpsIfd[0] = UndefinedEntry(exif::kGpsLatitudeRef, {0, 'S'});
-    EXPECT_EQ(ReadGps(gpsIfd, true).gpsText, L"35\u00B0 40' 12.34\", W139\u00B0 45' 6.78\"");
+    EXPECT_EQ(ReadGps(gpsIfd, true).lines.gps, L"35\u00B0 40' 12.34\", W139\u00B0 45' 6.78\"");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct HostFrame {
 };
 
 // A still dated 2014-05-03 whose Exif IFD holds the entries; a model when one is named.
-RecordingData LinesOf(std::vector<ExifEntry> exifIfd, const std::string& model = "", HostFrame frame = {})
+StillReading LinesOf(std::vector<ExifEntry> exifIfd, const std::string& model = "", HostFrame frame = {})
 {
     ExifStill still;
     still.ifd0 = {AsciiEntry(exif::kDateTime, "2014:05:03 12:34:56")};
@@ -29,19 +29,19 @@ RecordingData LinesOf(std::vector<ExifEntry> exifIfd, const std::string& model =
     still.exifIfd = std::move(exifIfd);
     const StillReading reading = OpenStill(BuildExifStill(still), frame.width, frame.height);
     EXPECT_TRUE(reading.recognised);
-    return reading.record;
+    return reading;
 }
 
 std::wstring DateLineOf(const std::string& dateText)
 {
     ExifStill still;
     still.ifd0 = {AsciiEntry(exif::kDateTime, dateText)};
-    return OpenStill(BuildExifStill(still)).record.dateTimeText;
+    return OpenStill(BuildExifStill(still)).lines.date;
 }
 
 TEST(ExifLines, showTheExampleStillWithEveryTag)
 {
-    const RecordingData record = LinesOf(
+    const StillReading record = LinesOf(
         {
             RationalEntry(exif::kExposureTime, 1, 125),
             RationalEntry(exif::kFNumber, 56, 10),
@@ -54,10 +54,10 @@ TEST(ExifLines, showTheExampleStillWithEveryTag)
             ShortEntry(exif::kFocalLengthIn35mmFilm, 28),
         },
         "DSC-HX20V", {1440, 1080});
-    EXPECT_EQ(record.dateTimeText, L"2014-05-03  Sat  12:34:56");
-    EXPECT_EQ(record.settingsText, L"WBauto AutoExp 0.3EV");
-    EXPECT_EQ(record.exposureText, L"1/125 F5.6 ISO200 28mm");
-    EXPECT_EQ(record.modelText, L"DSC-HX20V   4896x3672");
+    EXPECT_EQ(record.lines.date, L"2014-05-03  Sat  12:34:56");
+    EXPECT_EQ(record.lines.settings, L"WBauto AutoExp 0.3EV");
+    EXPECT_EQ(record.lines.exposure, L"1/125 F5.6 ISO200 28mm");
+    EXPECT_EQ(record.Camera(), L"DSC-HX20V   4896x3672");
 }
 
 TEST(ExifLines, dateLineHasTheWeekdayOfTheDateAlone)
@@ -95,7 +95,7 @@ TEST(ExifLines, shutterSpeedIsAFractionOfASecondOrWholeSeconds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator);
-        EXPECT_EQ(LinesOf({RationalEntry(exif::kExposureTime, c.numerator, c.denominator)}).exposureText, c.text);
+        EXPECT_EQ(LinesOf({RationalEntry(exif::kExposureTime, c.numerator, c.denominator)}).lines.exposure, c.text);
     }
 }
 
@@ -110,7 +110,7 @@ TEST(ExifLines, fNumberHasOneDecimalAndIsNeverBelow1)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator);
-        EXPECT_EQ(LinesOf({RationalEntry(exif::kFNumber, c.numerator, c.denominator)}).exposureText, c.text);
+        EXPECT_EQ(LinesOf({RationalEntry(exif::kFNumber, c.numerator, c.denominator)}).lines.exposure, c.text);
     }
 }
 
@@ -138,7 +138,7 @@ TEST(ExifLines, exposureLineAddsIsoGainAnd35mmFocalLengthWithTheDigitalZoom)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(LinesOf(c.entries).exposureText, c.exposure);
+        EXPECT_EQ(LinesOf(c.entries).lines.exposure, c.exposure);
     }
 }
 
@@ -165,7 +165,7 @@ TEST(ExifLines, settingsLineHasWhiteBalanceExposureProgramAndBias)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(LinesOf(c.entries).settingsText, c.settings);
+        EXPECT_EQ(LinesOf(c.entries).lines.settings, c.settings);
     }
 }
 
@@ -191,7 +191,7 @@ TEST(ExifLines, cameraLineHasTheModelAndThePictureSizeMarkedWhenTheHostFrameHasA
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(LinesOf(c.entries, c.model, c.frame).modelText, c.camera);
+        EXPECT_EQ(LinesOf(c.entries, c.model, c.frame).Camera(), c.camera);
     }
 }
 
@@ -226,7 +226,7 @@ TEST(ExifLines, estimateTheFocalLengthOfTheDscHxModelsFromTheLens)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(LinesOf(c.entries, c.model).exposureText, c.exposure);
+        EXPECT_EQ(LinesOf(c.entries, c.model).lines.exposure, c.exposure);
     }
 }
 

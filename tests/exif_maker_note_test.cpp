@@ -30,11 +30,11 @@ ExifStill StillWithMakerNote(MakerNote note, bool bigEndian = false)
     return still;
 }
 
-RecordingData Read(const ExifStill& still)
+StillReading Read(const ExifStill& still)
 {
     const StillReading reading = OpenStill(BuildExifStill(still));
     EXPECT_TRUE(reading.recognised);
-    return reading.record;
+    return reading;
 }
 
 TEST(MakerNote, sonyNoteNamesTheWhiteBalanceAndMarksIntelligentAuto)
@@ -54,17 +54,22 @@ TEST(MakerNote, sonyNoteNamesTheWhiteBalanceAndMarksIntelligentAuto)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const RecordingData record = Read(StillWithMakerNote(SonyMakerNote(c.entries)));
-        EXPECT_EQ(record.settingsText, c.settings);
-        EXPECT_EQ(record.modelText, L"CAM-1   5472x3648");
+        const StillReading record = Read(StillWithMakerNote(SonyMakerNote(c.entries)));
+        EXPECT_EQ(record.lines.settings, c.settings);
+        EXPECT_EQ(record.Camera(), L"CAM-1   5472x3648");
     }
 }
 
-TEST(MakerNote, whiteBalanceOfTheMakerReplacesTheFirstSixCharactersEvenWithoutTheStandardOne)
+// The maker's white balance stands where the standard one would, and the rest of the line stays
+// whole (it once replaced the line's first six characters: " AutoExp" became "WBdayLxp").
+TEST(MakerNote, whiteBalanceOfTheMakerStandsFirstEvenWithoutTheStandardOne)
 {
     ExifStill still = StillWithMakerNote(SonyMakerNote({LongEntry(exif::kSonyWhiteBalance, 5)}));
     still.exifIfd->erase(still.exifIfd->begin());  // no standard white balance: " AutoExp"
-    EXPECT_EQ(Read(still).settingsText, L"WBdayLxp");
+    const StillReading reading = Read(still);
+    EXPECT_EQ(reading.still.makerWhiteBalance, WhiteBalance::Daylight);
+    EXPECT_FALSE(reading.still.whiteBalanceCode.has_value());
+    EXPECT_EQ(reading.lines.settings, L"WBdayL AutoExp");
 }
 
 TEST(MakerNote, panasonicNoteAddsStabiliserNoiseReductionAndWhiteBalanceToTheSettings)
@@ -93,7 +98,7 @@ TEST(MakerNote, panasonicNoteAddsStabiliserNoiseReductionAndWhiteBalanceToTheSet
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Read(StillWithMakerNote(PanasonicMakerNote(c.entries))).settingsText, c.settings);
+        EXPECT_EQ(Read(StillWithMakerNote(PanasonicMakerNote(c.entries))).lines.settings, c.settings);
     }
 }
 
@@ -123,7 +128,7 @@ TEST(MakerNote, panasonicNotePutsFirmwareBehindTheModelNameAndTheLensLast)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Read(StillWithMakerNote(PanasonicMakerNote(c.entries), c.bigEndian)).modelText, c.camera);
+        EXPECT_EQ(Read(StillWithMakerNote(PanasonicMakerNote(c.entries), c.bigEndian)).Camera(), c.camera);
     }
 }
 
@@ -132,7 +137,7 @@ TEST(MakerNote, panasonicFirmwareInAClipsExifBlockFollowsTheModelName)
     const ExifStill still = StillWithMakerNote(PanasonicMakerNote({FirmwareEntry({0, 1, 2, 3})}));
     const ExifBlockReading block = ReadExifBlock(BuildExifStill(still), kBehindMagic, false, true);
     ASSERT_TRUE(block.accepted);
-    EXPECT_EQ(block.record.modelText, L"CAM-1  fw102");
+    EXPECT_EQ(block.Camera(), L"CAM-1  fw102");
 }
 
 MakerNote NoteWithHeader(const std::string& header, std::vector<ExifEntry> entries)
@@ -150,9 +155,9 @@ TEST(MakerNote, aNoteOfAnotherMakerOrWithAnInexactHeaderChangesNothing)
     const std::string headers[] = {std::string("OLYMPUS\0II\0", 11), "Panasonic2", "SONY DSC", "sony dsc ", "Panasoni"};
     for (const std::string& header : headers) {
         SCOPED_TRACE(header);
-        const RecordingData record = Read(StillWithMakerNote(NoteWithHeader(header, entries)));
-        EXPECT_EQ(record.settingsText, L"WBauto AutoExp");
-        EXPECT_EQ(record.modelText, L"CAM-1   5472x3648");
+        const StillReading record = Read(StillWithMakerNote(NoteWithHeader(header, entries)));
+        EXPECT_EQ(record.lines.settings, L"WBauto AutoExp");
+        EXPECT_EQ(record.Camera(), L"CAM-1   5472x3648");
     }
 }
 
@@ -172,7 +177,7 @@ TEST(MakerNote, readsTheEntriesThatLieInsideTheNoteWhateverItsCount)
         SCOPED_TRACE(c.count);
         MakerNote note = SonyMakerNote({LongEntry(exif::kSonyIntelligentAuto, 1), LongEntry(exif::kSonyWhiteBalance, 5)});
         note.count = c.count;
-        EXPECT_EQ(Read(StillWithMakerNote(note)).settingsText, c.settings);
+        EXPECT_EQ(Read(StillWithMakerNote(note)).lines.settings, c.settings);
     }
 }
 

@@ -43,13 +43,13 @@ ExifStill CameraStill(bool bigEndian)
     return still;
 }
 
-void ExpectCameraStillLines(const RecordingData& record)
+void ExpectCameraStillLines(const StillReading& record)
 {
-    EXPECT_EQ(record.dateTimeText, L"2014-05-03  Sat  12:34:56");
-    EXPECT_EQ(record.settingsText, L"WBauto AutoExp 0.3EV");
-    EXPECT_EQ(record.exposureText, L"1/125 F5.6 ISO200 28mm");
-    EXPECT_EQ(record.modelText, L"DSC-HX20V   4896x3672");
-    EXPECT_EQ(record.gpsText, L"");
+    EXPECT_EQ(record.lines.date, L"2014-05-03  Sat  12:34:56");
+    EXPECT_EQ(record.lines.settings, L"WBauto AutoExp 0.3EV");
+    EXPECT_EQ(record.lines.exposure, L"1/125 F5.6 ISO200 28mm");
+    EXPECT_EQ(record.Camera(), L"DSC-HX20V   4896x3672");
+    EXPECT_EQ(record.lines.gps, L"");
 }
 
 TEST(ExifReader, readsTheSameLinesFromALittleEndianAndABigEndianStill)
@@ -58,7 +58,7 @@ TEST(ExifReader, readsTheSameLinesFromALittleEndianAndABigEndianStill)
         SCOPED_TRACE(bigEndian ? "MM" : "II");
         const StillReading reading = OpenStill(BuildExifStill(CameraStill(bigEndian)));
         ASSERT_TRUE(reading.recognised);
-        ExpectCameraStillLines(reading.record);
+        ExpectCameraStillLines(reading);
     }
 }
 
@@ -68,7 +68,7 @@ TEST(ExifReader, findsTheExifBlockBehindAJfifSegment)
     still.app0First = true;
     const StillReading reading = OpenStill(BuildExifStill(still));
     ASSERT_TRUE(reading.recognised);
-    ExpectCameraStillLines(reading.record);
+    ExpectCameraStillLines(reading);
 }
 
 // A file that can be opened once: a reader that came back to it would fail.
@@ -152,8 +152,8 @@ TEST(ExifReader, refusesABlockItCannotReadAndLeavesTheReadPositionBehindTheMagic
         const ExifBlockReading block = ReadExifBlock(bytes, kBehindMagic, refused.still.app0First, false);
         EXPECT_FALSE(block.accepted);
         EXPECT_EQ(block.readPosition, kBehindMagic);
-        EXPECT_EQ(block.record.dateTimeText + block.record.settingsText + block.record.exposureText
-                      + block.record.modelText + block.record.gpsText,
+        EXPECT_EQ(block.lines.date + block.lines.settings + block.lines.exposure
+                      + block.Camera() + block.lines.gps,
                   L"");
         EXPECT_FALSE(OpenStill(bytes).recognised);
     }
@@ -163,14 +163,14 @@ TEST(ExifReader, takesTheDateTimeOriginalOfTheExifIfdOverTheDateTimeOfIfd0)
 {
     ExifStill still = CameraStill(false);
     still.exifIfd->push_back(AsciiEntry(exif::kDateTimeOriginal, "2013:01:02 03:04:05"));
-    EXPECT_EQ(OpenStill(BuildExifStill(still)).record.dateTimeText, L"2013-01-02  Wed  03:04:05");
+    EXPECT_EQ(OpenStill(BuildExifStill(still)).lines.date, L"2013-01-02  Wed  03:04:05");
 }
 
 TEST(ExifReader, takesTheDateMetLastWhenOneIfdHoldsBoth)
 {
     ExifStill still = CameraStill(false);
     still.ifd0 = {AsciiEntry(exif::kDateTimeOriginal, "2013:01:02 03:04:05"), AsciiEntry(exif::kDateTime, "2014:05:03 12:34:56")};
-    EXPECT_EQ(OpenStill(BuildExifStill(still)).record.dateTimeText, L"2014-05-03  Sat  12:34:56");
+    EXPECT_EQ(OpenStill(BuildExifStill(still)).lines.date, L"2014-05-03  Sat  12:34:56");
 }
 
 TEST(ExifReader, readsA16BitValueFromTheFirstTwoBytesOfTheValueFieldInEitherByteOrder)
@@ -179,7 +179,7 @@ TEST(ExifReader, readsA16BitValueFromTheFirstTwoBytesOfTheValueFieldInEitherByte
         SCOPED_TRACE(bigEndian ? "MM" : "II");
         ExifStill still = CameraStill(bigEndian);
         still.exifIfd = std::vector<ExifEntry>{ShortEntry(exif::kIsoSpeedRatings, 200)};
-        EXPECT_EQ(OpenStill(BuildExifStill(still)).record.exposureText, L" ISO200");
+        EXPECT_EQ(OpenStill(BuildExifStill(still)).lines.exposure, L" ISO200");
     }
 }
 
@@ -187,7 +187,7 @@ TEST(ExifReader, readsAPictureSizeStoredAsLongWholeInABigEndianFile)
 {
     ExifStill still = CameraStill(true);
     still.exifIfd = std::vector<ExifEntry>{LongEntry(exif::kPixelXDimension, 70000), ShortEntry(exif::kPixelYDimension, 3000)};
-    EXPECT_EQ(OpenStill(BuildExifStill(still)).record.modelText, L"DSC-HX20V   70000x3000");
+    EXPECT_EQ(OpenStill(BuildExifStill(still)).Camera(), L"DSC-HX20V   70000x3000");
 }
 
 TEST(ExifReader, keepsNoExposureProgramAbove8)
@@ -195,7 +195,7 @@ TEST(ExifReader, keepsNoExposureProgramAbove8)
     ExifStill still = CameraStill(false);
     still.ifd0.push_back(ShortEntry(exif::kExposureProgram, 3));
     still.exifIfd = std::vector<ExifEntry>{ShortEntry(exif::kExposureProgram, 9)};
-    EXPECT_EQ(OpenStill(BuildExifStill(still)).record.settingsText, L" AperPrio");
+    EXPECT_EQ(OpenStill(BuildExifStill(still)).lines.settings, L" AperPrio");
 }
 
 TEST(ExifReader, recognisesADateWithCountZeroButWritesNoLine)
@@ -204,7 +204,7 @@ TEST(ExifReader, recognisesADateWithCountZeroButWritesNoLine)
     still.ifd0[1].count = 0;
     const StillReading reading = OpenStill(BuildExifStill(still));
     EXPECT_TRUE(reading.recognised);
-    EXPECT_EQ(reading.record.dateTimeText + reading.record.settingsText + reading.record.exposureText + reading.record.modelText,
+    EXPECT_EQ(reading.lines.date + reading.lines.settings + reading.lines.exposure + reading.Camera(),
               L"");
 }
 
@@ -229,10 +229,10 @@ TEST(ExifReader, leavesOutEveryValueWhoseOffsetPointsPastTheEndOfTheFile)
         };
         const StillReading reading = OpenStill(BuildExifStill(still));
         ASSERT_TRUE(reading.recognised);
-        EXPECT_EQ(reading.record.dateTimeText, L"2014-05-03  Sat  12:34:56");
-        EXPECT_EQ(reading.record.settingsText + reading.record.exposureText + reading.record.modelText + reading.record.gpsText,
+        EXPECT_EQ(reading.lines.date, L"2014-05-03  Sat  12:34:56");
+        EXPECT_EQ(reading.lines.settings + reading.lines.exposure + reading.Camera() + reading.lines.gps,
                   L"");
-        EXPECT_FALSE(reading.record.gpsValid);
+        EXPECT_FALSE(reading.lines.gpsShown);
     }
 }
 
@@ -256,10 +256,10 @@ TEST(ExifReader, endsTheWalkAtAnIfdThatPointsBackAtItselfOrAtIfd0)
     for (const ExifStill& still : {backToIfd0, backToItself}) {
         const StillReading reading = OpenStill(BuildExifStill(still));
         ASSERT_TRUE(reading.recognised);
-        EXPECT_EQ(reading.record.dateTimeText, L"2014-05-03  Sat  12:34:56");
-        EXPECT_EQ(reading.record.gpsText, L"");
+        EXPECT_EQ(reading.lines.date, L"2014-05-03  Sat  12:34:56");
+        EXPECT_EQ(reading.lines.gps, L"");
     }
-    EXPECT_EQ(OpenStill(BuildExifStill(backToItself)).record.exposureText, L" ISO100");
+    EXPECT_EQ(OpenStill(BuildExifStill(backToItself)).lines.exposure, L" ISO100");
 }
 
 TEST(ExifReader, cutsATextAtTheWorkingBufferAndTrustsNoCountOfFourBillion)
@@ -273,7 +273,7 @@ TEST(ExifReader, cutsATextAtTheWorkingBufferAndTrustsNoCountOfFourBillion)
         still.ifd0[0].count = count;
         const StillReading reading = OpenStill(BuildExifStill(still));
         ASSERT_TRUE(reading.recognised);
-        EXPECT_EQ(reading.record.modelText, std::wstring(103, L'M') + L"   16x9");
+        EXPECT_EQ(reading.Camera(), std::wstring(103, L'M') + L"   16x9");
     }
 }
 
@@ -282,8 +282,8 @@ TEST(ExifReader, readsAnExifBlockInsideAClipWithoutItsPictureSize)
     const std::vector<std::uint8_t> bytes = BuildExifStill(CameraStill(false));
     const ExifBlockReading block = ReadExifBlock(bytes, kBehindMagic, false, true);
     ASSERT_TRUE(block.accepted);
-    EXPECT_EQ(block.record.modelText, L"DSC-HX20V");
-    EXPECT_EQ(block.record.exposureText, L"1/125 F5.6 ISO200 28mm");
+    EXPECT_EQ(block.Camera(), L"DSC-HX20V");
+    EXPECT_EQ(block.lines.exposure, L"1/125 F5.6 ISO200 28mm");
 }
 
 // Deterministic on every platform: the standard engine, not the standard distributions.

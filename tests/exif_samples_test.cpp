@@ -79,8 +79,8 @@ TEST_F(StillSamples, showTheLinesTheirExifBlocksHold)
 TEST_F(StillSamples, markThePictureSizeWhenTheHostFrameHasAnotherShape)
 {
     const std::vector<std::uint8_t> sony = SampleBytes("Sony.jpg");
-    EXPECT_EQ(fixtures::OpenStill(sony, 1920, 1080).record.modelText, L"DSC-F828   3264x2448 (!)");
-    EXPECT_EQ(fixtures::OpenStill(sony, 1440, 1080).record.modelText, L"DSC-F828   3264x2448");
+    EXPECT_EQ(fixtures::OpenStill(sony, 1920, 1080).Camera(), L"DSC-F828   3264x2448 (!)");
+    EXPECT_EQ(fixtures::OpenStill(sony, 1440, 1080).Camera(), L"DSC-F828   3264x2448");
 }
 
 // Every APP1 length here lies at byte 4: a cut before the segment's end refuses the still.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/RecordingData.h"
 #include "present/Labels.h"
 #include "present/NumberText.h"
 
@@ -32,7 +33,6 @@ TEST(Labels, KeepTheBlanksTheLinesUseAsSeparators)
         {labels::kFrameSizeMismatch, L" (!)"},
         {labels::kGpsDirectionPrefix, L" ->"},
         {labels::kMinuteMark, L"' "},
-        {labels::kMakerHeaderSony, L"SONY DSC "},
         {labels::kNoiseReductionStep[0], L"0 "},
         {labels::kGainControlStep[0], L"0 "},
         {labels::kVideoExposureMode[5], L" "},
@@ -67,8 +67,7 @@ TEST(Labels, LookupsGiveTheRowInsideTheTableAndNothingOutside)
         {"video exposure mode", labels::VideoExposureMode, 8, L""},
         {"still exposure program", labels::StillExposureProgram, 9, L"Lands."},
         {"Exif white balance", labels::ExifWhiteBalance, 2, L"WBmanu"},
-        {"first maker white balance", labels::MakerWhiteBalanceSony, 16, L"flsh"},
-        {"second maker white balance", labels::MakerWhiteBalancePanasonic, 14, L"kelv"},
+        {"still maker white balance", labels::StillMakerWhiteBalance, 16, L"dFlr"},
         {"noise reduction step", labels::NoiseReductionStep, 5, L"+2"},
         {"gain control step", labels::GainControlStep, 5, L"-2"},
         {"focus mode", labels::FocusMode, 2, L"M"},
@@ -92,12 +91,11 @@ TEST(Labels, StepTablesHoldTheSameStepsInTheirOwnOrder)
     EXPECT_EQ(labels::GainControlStep(3), L"-1");
 }
 
-TEST(Labels, MakerWhiteBalanceTablesHaveEmptyRowsThatLeaveTheLineAlone)
+TEST(Labels, StillMakerWhiteBalanceFollowsTheWhiteBalanceItNames)
 {
-    EXPECT_TRUE(labels::MakerWhiteBalanceSony(2).empty());
-    EXPECT_EQ(labels::MakerWhiteBalanceSony(5), L"dayL");
-    EXPECT_TRUE(labels::MakerWhiteBalancePanasonic(0).empty());
-    EXPECT_EQ(labels::MakerWhiteBalancePanasonic(10), L"_B&W");
+    EXPECT_TRUE(labels::StillMakerWhiteBalance(static_cast<std::int64_t>(WhiteBalance::Unknown)).empty());
+    EXPECT_EQ(labels::StillMakerWhiteBalance(static_cast<std::int64_t>(WhiteBalance::Daylight)), L"dayL");
+    EXPECT_EQ(labels::StillMakerWhiteBalance(static_cast<std::int64_t>(WhiteBalance::BlackAndWhite)), L"_B&W");
 }
 
 TEST(NumberText, DecimalsAreZeroPaddedAfterTheSign)

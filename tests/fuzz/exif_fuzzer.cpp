@@ -17,7 +17,7 @@ void ReadBlock(const std::uint8_t* data, std::size_t size, bool app0First, bool 
 {
     fuzz::FuzzedFile file(data, size);
     RecordingData record;
-    if (!ReadExif(file.session.reader, app0First, ExifContext{HostFrameSize{1920, 1080}, inMp4Clip}, record))
+    if (!ReadExif(file.session.reader, app0First, ExifContext{HostFrameSize{1920, 1080}, inMp4Clip}, record.still))
         return;
     DisplayLines lines;
     ComposeDisplay(record, inMp4Clip ? ClipKind::Mp4WithExif : ClipKind::Still, lines);

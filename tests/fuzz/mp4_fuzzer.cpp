@@ -76,7 +76,7 @@ void ReadExifFound(ByteReader& reader, ExifLocator locate)
         return;
     reader.Seek(block->lengthPosition);
     RecordingData record;
-    if (ReadExif(reader, block->app0First, ExifContext{HostFrameSize{1920, 1080}, true}, record))
+    if (ReadExif(reader, block->app0First, ExifContext{HostFrameSize{1920, 1080}, true}, record.still))
         Show(record, ClipKind::Mp4WithExif);
 }
 

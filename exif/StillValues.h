@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "core/RecordingData.h"
 #include "exif/ExifTags.h"
@@ -17,9 +15,10 @@ struct ExifContext {
     bool inMp4Clip = false;
 };
 
-// Writes the date line from the recording date's text ("2014:05:03 12:34:56"), and the settings,
-// exposure and camera lines from the still's Exif tags.
-void WriteExifLines(std::wstring_view dateText, const ExifTags& tags, TiffBlock& tiff, const ExifContext& context,
-                    RecordingData& record);
+// Reads the still's values from its Exif tags: exposure, aperture, sensitivity, focal length
+// (estimated for the models that do not record it), white balance, programme, exposure bias,
+// model and picture size, beside the recording date's text as the file writes it.
+void ReadStillValues(std::string recorded, const ExifTags& tags, TiffBlock& tiff, const ExifContext& context,
+                     StillRecording& still);
 
 }  // namespace lumetrak
