@@ -194,6 +194,11 @@ INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         RequestClose();
         return TRUE;
     }
+    // A dialog on its way out answers nothing the user or it asked for meanwhile (a Cancel the
+    // host's loop handled inside the call that closed it): only its window's end.
+    if (closeRequested && message != WM_DESTROY && message != WM_NCDESTROY) {
+        return FALSE;
+    }
     switch (message) {
     case WM_INITDIALOG:
         return OnInitDialog() ? TRUE : FALSE;

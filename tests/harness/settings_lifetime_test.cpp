@@ -69,7 +69,9 @@ protected:
 enum class Trigger { SliderRelease, BitrateClick, OkKey, CancelButton };
 enum class Reaction {
     CloseAndRelease,        // closes the settings and drops the instance
-    CancelQueuedMeanwhile,  // handles its messages, among them a Cancel the user gave meanwhile
+    CancelQueuedMeanwhile,  // handles its messages, among them a Cancel the user gave meanwhile,
+                            // and closes the settings and drops the instance when that ends them
+    CloseThenCancelQueued,  // closes and drops, then handles its messages, a Cancel among them
 };
 
 struct InsideCase {
@@ -118,14 +120,24 @@ TEST_P(HostClosesInside, TheDialogGoesOnceItsHandlerReturns)
     HWND dialog = OpenStream();
     ASSERT_NE(dialog, nullptr);
     ICtsPlugInRenderer* closing = instance;
-    if (c.reaction == Reaction::CloseAndRelease) {
+    auto handleQueuedCancel = [dialog] {
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        PumpMessages();
+    };
+    switch (c.reaction) {
+    case Reaction::CloseAndRelease:
         host.Set(c.during, CallingBack([this, closing] { CloseAndRelease(closing); }));
-    } else {
-        host.Set(c.during, CallingBack([dialog] {
-                     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-                     PumpMessages();
-                 }));
+        break;
+    case Reaction::CancelQueuedMeanwhile:
+        host.Set(c.during, CallingBack(handleQueuedCancel));
         host.Set("EndSettings", CallingBack([this, closing] { CloseAndRelease(closing); }));
+        break;
+    case Reaction::CloseThenCancelQueued:
+        host.Set(c.during, CallingBack([this, closing, handleQueuedCancel] {
+                     CloseAndRelease(closing);
+                     handleQueuedCancel();
+                 }));
+        break;
     }
     host.ClearCalls();
 
@@ -152,6 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "SetPosition",
                    Reaction::CancelQueuedMeanwhile,
                    {"SetPosition 2 60 1", "NotifyChanged", "EndSettings 0"}},
+        // The closed dialog tells the host nothing more, of an instance the host dropped.
+        InsideCase{"CancelQueuedAfterCloseInSetPosition", Trigger::SliderRelease, "SetPosition",
+                   Reaction::CloseThenCancelQueued, {"SetPosition 2 60 1"}},
         // Once closed, the settings are not ended again: the instance they were of may be gone.
         InsideCase{"OkInNotifyChanged", Trigger::OkKey, "NotifyChanged", Reaction::CloseAndRelease, {"NotifyChanged"}},
         InsideCase{"CancelInNotifyChanged", Trigger::CancelButton, "NotifyChanged", Reaction::CloseAndRelease,
