@@ -1,5 +1,74 @@
 #include "dialog/DialogBase.h"
 
+#include "hostsdk/SlimLock.h"
+
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Asks a dialog's window, on its own thread, to close: a number of our own, so that no other
+// window takes it for one of its messages.
+UINT CloseMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"Lumetrak.CloseClipDialog");
+    return message;
+}
+
+// An action a dialog posts to itself, its number in the first parameter.
+constexpr UINT kPostedAction = WM_APP + 1;
+
+// The windows of all dialogs of this module, on every thread: the module's shut-down closes
+// what is still open.
+class OpenWindows {
+public:
+    void Add(HWND window)
+    {
+        std::lock_guard<SlimLock> guard(lock);
+        windows.insert(window);
+    }
+
+    void Remove(HWND window)
+    {
+        std::lock_guard<SlimLock> guard(lock);
+        windows.erase(window);
+    }
+
+    std::vector<HWND> Snapshot()
+    {
+        std::lock_guard<SlimLock> guard(lock);
+        return {windows.begin(), windows.end()};
+    }
+
+private:
+    SlimLock lock;
+    std::set<HWND> windows;
+};
+
+OpenWindows openWindows;
+
+}  // namespace
+
+// One handler of the dialog running on its thread; the outermost one settles the dialog when it
+// returns, after which nothing may touch the object.
+class CDialog::HandlerScope {
+public:
+    explicit HandlerScope(CDialog& dialog) : dialog(dialog) { ++dialog.handlerDepth; }
+    ~HandlerScope()
+    {
+        if (--dialog.handlerDepth == 0) {
+            dialog.Settle();
+        }
+    }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+    CDialog& dialog;
+};
+
 CDialog::~CDialog()
 {
     DestroyWindow();
@@ -7,17 +76,30 @@ CDialog::~CDialog()
 
 bool CDialog::Create(HINSTANCE module, HWND owner)
 {
-    if (window != nullptr) {
+    if (Window() != nullptr) {
         return false;
     }
     CreateDialogParamW(module, MAKEINTRESOURCEW(templateId), owner, DialogProcedure, reinterpret_cast<LPARAM>(this));
-    return window != nullptr;
+    ownedByWindow = Window() != nullptr;
+    return ownedByWindow;
+}
+
+void CDialog::Close(HWND window)
+{
+    SendMessageW(window, CloseMessage(), 0, 0);
+}
+
+void CDialog::CloseAll()
+{
+    for (const HWND window : openWindows.Snapshot()) {
+        Close(window);
+    }
 }
 
 void CDialog::DestroyWindow()
 {
-    if (window != nullptr) {
-        ::DestroyWindow(window);
+    if (const HWND open = Window()) {
+        ::DestroyWindow(open);
     }
     // A window that failed to go (or was never made) must not call back into this object.
     Detach();
@@ -25,7 +107,9 @@ void CDialog::DestroyWindow()
 
 bool CDialog::PreTranslateMessage(MSG& message)
 {
-    return window != nullptr && IsDialogMessageW(window, &message);
+    HandlerScope scope(*this);
+    const HWND open = Window();
+    return open != nullptr && IsDialogMessageW(open, &message);
 }
 
 CDialog* CDialog::FromWindow(HWND window)
@@ -36,30 +120,68 @@ CDialog* CDialog::FromWindow(HWND window)
     return reinterpret_cast<CDialog*>(GetWindowLongPtrW(window, DWLP_USER));
 }
 
+void CDialog::PostAction(int action)
+{
+    PostMessageW(Window(), kPostedAction, static_cast<WPARAM>(action), 0);
+}
+
+bool CDialog::Closing() const
+{
+    return closeRequested || Window() == nullptr;
+}
+
+void CDialog::Attach(HWND created)
+{
+    window = created;
+    SetWindowLongPtrW(created, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
+    openWindows.Add(created);
+}
+
 void CDialog::Detach()
 {
-    if (window == nullptr) {
+    const HWND attached = window.exchange(nullptr);
+    if (attached == nullptr) {
         return;
     }
-    SetWindowLongPtrW(window, DWLP_USER, 0);
-    window = nullptr;
+    SetWindowLongPtrW(attached, DWLP_USER, 0);
+    openWindows.Remove(attached);
+}
+
+// Hidden now, destroyed when the handlers running return.
+void CDialog::RequestClose()
+{
+    closeRequested = true;
+    ShowWindow(Window(), SW_HIDE);
+}
+
+void CDialog::Settle()
+{
+    if (const HWND open = Window()) {
+        if (std::exchange(closeRequested, false)) {
+            // The window's last message settles the object again, and deletes it.
+            ::DestroyWindow(open);
+        }
+        return;
+    }
+    if (ownedByWindow) {
+        delete this;
+    }
 }
 
 INT_PTR CALLBACK CDialog::DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    CDialog* dialog = nullptr;
+    if (message == WM_INITDIALOG) {
+        dialog = reinterpret_cast<CDialog*>(lParam);
+        dialog->Attach(window);
+    } else {
+        dialog = FromWindow(window);
+    }
+    if (dialog == nullptr) {
+        return FALSE;
+    }
+    HandlerScope scope(*dialog);
     try {
-        if (message == WM_INITDIALOG) {
-            auto* dialog = reinterpret_cast<CDialog*>(lParam);
-            dialog->window = window;
-            SetWindowLongPtrW(window, DWLP_USER, lParam);
-            return dialog->OnInitDialog() ? TRUE : FALSE;
-        }
-        CDialog* dialog = FromWindow(window);
-        if (dialog == nullptr) {
-            return FALSE;
-        }
-        // The handler may delete the object (a host that closes the settings from inside its
-        // notification): nothing here touches it afterwards.
         return dialog->HandleMessage(message, wParam, lParam);
     } catch (...) {
         return FALSE;
@@ -68,7 +190,18 @@ INT_PTR CALLBACK CDialog::DialogProcedure(HWND window, UINT message, WPARAM wPar
 
 INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == CloseMessage()) {
+        RequestClose();
+        return TRUE;
+    }
+    // A dialog on its way out answers nothing the user or it asked for meanwhile (a Cancel the
+    // host's loop handled inside the call that closed it): only its window's end.
+    if (closeRequested && message != WM_DESTROY && message != WM_NCDESTROY) {
+        return FALSE;
+    }
     switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog() ? TRUE : FALSE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         const auto control = reinterpret_cast<HWND>(lParam);
@@ -86,14 +219,11 @@ INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         OnCancel();
         return TRUE;
-    case WM_NOTIFY: {
-        LRESULT result = 0;
-        if (!OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) {
-            return FALSE;
-        }
-        SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+    case WM_HSCROLL:
+        return OnHorizontalScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam)) ? TRUE : FALSE;
+    case kPostedAction:
+        OnPostedAction(static_cast<int>(wParam));
         return TRUE;
-    }
     case WM_DESTROY:
         OnDestroy();
         return FALSE;

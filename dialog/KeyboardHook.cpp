@@ -1,6 +1,7 @@
 #include "dialog/KeyboardHook.h"
 
 #include "dialog/DialogBase.h"
+#include "hostsdk/SlimLock.h"
 
 #include <cwchar>
 #include <map>
@@ -26,16 +27,11 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM removal, LPARAM message);
 // unloaded are removed then, so that the system never calls into unloaded code.
 class HookTable {
 public:
-    ~HookTable()
-    {
-        for (auto& [thread, dialogs] : threads) {
-            UnhookWindowsHookEx(dialogs.hook);
-        }
-    }
+    ~HookTable() { RemoveAll(); }
 
     void Register(HWND dialog)
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<SlimLock> guard(lock);
         const DWORD thread = GetCurrentThreadId();
         ThreadDialogs& dialogs = threads[thread];
         dialogs.windows.insert(dialog);
@@ -49,7 +45,7 @@ public:
 
     void Release(HWND dialog)
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<SlimLock> guard(lock);
         const auto found = threads.find(GetCurrentThreadId());
         if (found == threads.end() || found->second.windows.erase(dialog) == 0) {
             return;
@@ -60,15 +56,25 @@ public:
         }
     }
 
+    // The module is shutting down: whatever dialog a thread still had, its hook goes.
+    void RemoveAll()
+    {
+        std::lock_guard<SlimLock> guard(lock);
+        for (auto& [thread, dialogs] : threads) {
+            UnhookWindowsHookEx(dialogs.hook);
+        }
+        threads.clear();
+    }
+
     bool IsDialog(HWND window)
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<SlimLock> guard(lock);
         const auto found = threads.find(GetCurrentThreadId());
         return found != threads.end() && found->second.windows.contains(window);
     }
 
 private:
-    std::mutex lock;
+    SlimLock lock;
     std::map<DWORD, ThreadDialogs> threads;
 };
 
@@ -136,6 +142,11 @@ void RegisterDialog(HWND dialog)
 void ReleaseDialog(HWND dialog)
 {
     hookTable.Release(dialog);
+}
+
+void RemoveAll()
+{
+    hookTable.RemoveAll();
 }
 
 bool IsComboListBox(HWND window)

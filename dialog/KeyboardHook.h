@@ -13,6 +13,9 @@ namespace KeyboardHook {
 void RegisterDialog(HWND dialog);
 void ReleaseDialog(HWND dialog);
 
+// Removes the hooks of every thread, for the module's shut-down.
+void RemoveAll();
+
 // A combo box's drop-down list holds the mouse capture while it is open; keys still go to the
 // dialog then, but not while any other window holds the capture.
 bool IsComboListBox(HWND window);

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cwchar>
 #include <limits>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -25,11 +27,18 @@ namespace {
 constexpr std::int32_t kPositionFromClipStart = 2;
 constexpr std::int32_t kPositionUpdatePreview = 1;
 // The editor's palette that names the clip's file: a caption starting with this, a list whose
-// row 0 holds the path in column 1.
-constexpr std::size_t kListTextCapacity = 260;
+// row 0 holds the path in column 1. The path is read with room for the usual 260 characters
+// first, with more until it fits, up to the longest path the system takes.
+constexpr std::size_t kFirstListTextCapacity = 260;
+constexpr std::size_t kLongestListText = 32768;
+constexpr int kPathRow = 0;
 constexpr int kPathColumn = 1;
+// The full path's tip wraps at this width (pixels) rather than run off the screen.
+constexpr LPARAM kFileNameTipWidth = 600;
 // Children of the editor's main window looked at for the palette: more than any window has.
 constexpr int kMostChildren = 65536;
+// The dialog's own action: show the frame under the slider.
+constexpr int kShowFrameUnderSlider = 1;
 // What a control shows when there is nothing to show.
 constexpr const wchar_t* kNothingShown = L" ";
 
@@ -50,6 +59,25 @@ HWND InformationPalette(HWND editor)
             return child;
     }
     return nullptr;
+}
+
+// The text of a list's cell, read again with a larger buffer while it fills the buffer (it may
+// have been cut).
+std::wstring ListCellText(HWND list, int row, int column)
+{
+    for (std::size_t capacity = kFirstListTextCapacity;; capacity *= 2) {
+        std::wstring text(capacity, L'\0');
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text.data();
+        item.cchTextMax = static_cast<int>(capacity);
+        const auto length =
+            static_cast<std::size_t>(SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
+        if (length + 1 < capacity || capacity >= kLongestListText) {
+            text.resize(std::wcslen(text.c_str()));
+            return text;
+        }
+    }
 }
 
 // Messages whose parameters point into our memory go only to windows of this process.
@@ -78,8 +106,8 @@ std::int32_t ClampedToInt32(double value)
 }  // namespace
 
 CVideoFilterDialog::CVideoFilterDialog(HostCookie hostCookie, ICtsPlugInRenderer* renderer,
-                                       IHostServiceProvider* host)
-    : CDialog(IDD_CLIP_INFORMATION), hostCookie(hostCookie), renderer(renderer), host(host)
+                                       IHostServiceProvider* host, std::shared_ptr<Slot> slot)
+    : CDialog(IDD_CLIP_INFORMATION), hostCookie(hostCookie), renderer(renderer), slot(std::move(slot)), host(host)
 {
     services.complete = RequestServices();
     if (!services.complete) {
@@ -92,7 +120,9 @@ CVideoFilterDialog::CVideoFilterDialog(HostCookie hostCookie, ICtsPlugInRenderer
 
 CVideoFilterDialog::~CVideoFilterDialog()
 {
-    // The window goes first, while the handlers it may still call are this class's.
+    slot->LetGo(this);
+    // A window whose creation did not complete goes first, while the handlers it may still call
+    // are this class's.
     DestroyWindow();
 }
 
@@ -121,7 +151,7 @@ bool CVideoFilterDialog::RequestServices()
 template <class Service>
 bool CVideoFilterDialog::RequestService(const GUID& iid, ComPtr<Service>& service)
 {
-    const HRESULT status = host->GetService(renderer.Get(), hostCookie, iid, service.ReceiveVoid());
+    const HRESULT status = host->GetService(renderer, hostCookie, iid, service.ReceiveVoid());
     if (status != S_OK || !service) {
         service.Reset();
         return false;
@@ -154,7 +184,8 @@ void CVideoFilterDialog::ReadHostFacts()
     services.hostPosition->SetPosition(kPositionFromClipStart, 0, kPositionUpdatePreview);
 }
 
-// The renderer reference keeps the instance alive, so the parameter word outlives the dialog.
+// The instance is being built around the dialog and holds itself meanwhile. Only the instance's
+// own commit writes through the pointer afterwards, while the instance exists.
 void CVideoFilterDialog::ReachParameter()
 {
     ComPtr<ICtsPlugInInfo> object;
@@ -186,7 +217,11 @@ bool CVideoFilterDialog::OnInitDialog()
         DisableFrameControls();
         return true;
     }
-    clipFileName = FindClipFileName();
+    const std::optional<std::wstring> listed = FindClipFileName();
+    if (!listed)
+        return true;
+    ShowClipFileName(*listed);
+    clipFileName = *listed;
     if (clipFileName.empty())
         return true;
     ShowClipLength();
@@ -197,26 +232,47 @@ bool CVideoFilterDialog::OnInitDialog()
 
 // From the dialog's owner (the editor's main window), not from a window found by the dialog's
 // caption: another window may carry the same caption.
-std::wstring CVideoFilterDialog::FindClipFileName() const
+std::optional<std::wstring> CVideoFilterDialog::FindClipFileName() const
 {
     const HWND owner = GetWindow(Window(), GW_OWNER);
     if (owner == nullptr)
-        return {};
+        return std::nullopt;
     const HWND palette = InformationPalette(owner);
     if (palette == nullptr)
-        return {};
+        return std::nullopt;
     const HWND list = FindWindowExW(palette, nullptr, nullptr, lumetrak::labels::kInformationList.data());
     if (list == nullptr || !InThisProcess(list))
-        return {};
-    wchar_t text[kListTextCapacity] = {};
-    LVITEMW item{};
-    item.iSubItem = kPathColumn;
-    item.pszText = text;
-    item.cchTextMax = static_cast<int>(kListTextCapacity);
-    SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
-    // The text read stands in the dialog even when the list's row was empty.
-    SetDlgItemTextW(Window(), IDC_FILE_NAME, text);
-    return text;
+        return std::nullopt;
+    return ListCellText(list, kPathRow, kPathColumn);
+}
+
+// The text read stands in the dialog even when the list's row was empty. The line shortens a
+// long path in its middle, so that the file name at its end shows.
+void CVideoFilterDialog::ShowClipFileName(const std::wstring& path)
+{
+    SetItemText(IDC_FILE_NAME, path);
+    if (!path.empty())
+        AddFileNameTip(path);
+}
+
+// The full path, shown while the mouse rests on the line. The tip is the dialog's own window and
+// goes with it.
+void CVideoFilterDialog::AddFileNameTip(const std::wstring& path)
+{
+    const HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Window(), nullptr,
+                                     nullptr, nullptr);
+    if (tip == nullptr)
+        return;
+    TTTOOLINFOW tool{};
+    // The size every version of the common controls knows.
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Window();
+    tool.uId = reinterpret_cast<UINT_PTR>(Item(IDC_FILE_NAME));
+    tool.lpszText = const_cast<wchar_t*>(path.c_str());
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, kFileNameTipWidth);
 }
 
 // A clip rate the host cannot have meant (no frames per second, a zero denominator) gives way
@@ -248,13 +304,13 @@ void CVideoFilterDialog::OpenClip()
     clipFile = std::make_unique<Win32FileSource>(clipFileName);
     clipBytes = std::make_unique<lumetrak::BufferedClipSource>(*clipFile);
     auto opened = lumetrak::Clip::Open(*clipBytes, facts);
-    auto* recognised = std::get_if<std::unique_ptr<lumetrak::Clip>>(&opened);
-    if (recognised == nullptr) {
+    if (const auto* refusal = std::get_if<lumetrak::ClipRefusal>(&opened)) {
         ClearDisplay();
         DisableFrameControls();
+        SayWhyNothingIsShown(*refusal);
         return;
     }
-    clipReading = std::move(*recognised);
+    clipReading = std::move(std::get<std::unique_ptr<lumetrak::Clip>>(opened));
     if (lumetrak::ShowsOneSetOfLines(clipReading->Kind())) {
         DisableFrameControls();
         ShowLines(clipReading->StillLines());
@@ -267,8 +323,14 @@ void CVideoFilterDialog::OpenClip()
     ShowFirstFrame();
 }
 
+std::int32_t CVideoFilterDialog::SliderPosition() const
+{
+    return static_cast<std::int32_t>(SendDlgItemMessageW(Window(), IDC_FRAME_SLIDER, TBM_GETPOS, 0, 0));
+}
+
 void CVideoFilterDialog::ShowFirstFrame()
 {
+    refreshedFrame = clip.firstFrame;
     const lumetrak::FrameLines first = clipReading->LinesOfFrame(clip.firstFrame, withBitrate);
     if (first.outcome == lumetrak::FrameLines::Outcome::Shown) {
         ShowLines(first.lines);
@@ -282,13 +344,17 @@ void CVideoFilterDialog::RefreshAtSlider()
 {
     if (!clipReading || lumetrak::ShowsOneSetOfLines(clipReading->Kind()))
         return;
-    const auto position =
-        static_cast<std::int32_t>(SendDlgItemMessageW(Window(), IDC_FRAME_SLIDER, TBM_GETPOS, 0, 0));
+    const std::int32_t position = SliderPosition();
+    refreshedFrame = position;
     const std::int64_t offset = std::int64_t{position} - clip.firstFrame;
     TellHostPosition(offset);
+    // The host may have closed the settings from inside the call.
+    if (Closing())
+        return;
     const lumetrak::FrameLines shown = clipReading->LinesOfFrame(position, withBitrate);
     if (shown.outcome != lumetrak::FrameLines::Outcome::Shown) {
         ClearDisplay();
+        SayWhyNothingIsShown(shown.refusal);
         return;
     }
     ShowLines(shown.lines);
@@ -327,6 +393,14 @@ void CVideoFilterDialog::ClearDisplay()
     ShowWindow(Item(IDC_DETAIL_EDIT), SW_HIDE);
 }
 
+// A file that cannot be opened (moved, deleted, out of reach) is named as the reason; other
+// refusals leave the lines blank.
+void CVideoFilterDialog::SayWhyNothingIsShown(lumetrak::ClipRefusal refusal)
+{
+    if (refusal == lumetrak::ClipRefusal::CannotOpen)
+        SetItemText(IDC_DATE_LINE, std::wstring(lumetrak::labels::kFileNotOpened));
+}
+
 void CVideoFilterDialog::DisableFrameControls()
 {
     EnableWindow(Item(IDC_WITH_BITRATE), FALSE);
@@ -340,23 +414,33 @@ void CVideoFilterDialog::SetItemText(int id, const std::wstring& text)
     SetDlgItemTextW(Window(), id, text.c_str());
 }
 
+// The same frame is read again, with or without the measurement.
 bool CVideoFilterDialog::OnCommand(int id, HWND, int code)
 {
     if (id != IDC_WITH_BITRATE || code != BN_CLICKED)
         return false;
     withBitrate = IsDlgButtonChecked(Window(), IDC_WITH_BITRATE) == BST_CHECKED;
-    RefreshAtSlider();
+    refreshedFrame.reset();
+    PostAction(kShowFrameUnderSlider);
     return true;
 }
 
-// Only the end of a drag or a click refreshes; keyboard moves of the slider do not.
-bool CVideoFilterDialog::OnNotify(const NMHDR& header, LRESULT& result)
+// A move of the slider has ended (the mouse released, a key let go, whatever moved it): the frame
+// under it is shown, once per move rather than at every position passed.
+bool CVideoFilterDialog::OnHorizontalScroll(HWND control, int code)
 {
-    if (header.idFrom != IDC_FRAME_SLIDER || header.code != static_cast<UINT>(NM_RELEASEDCAPTURE))
+    if (control != Item(IDC_FRAME_SLIDER) || code != TB_ENDTRACK)
         return false;
-    RefreshAtSlider();
-    result = 0;
+    PostAction(kShowFrameUnderSlider);
     return true;
+}
+
+// A slider may report the end of one move twice (at the button's release and at the capture's),
+// or a move that stayed where it was: a frame already read is not read again.
+void CVideoFilterDialog::OnPostedAction(int action)
+{
+    if (action == kShowFrameUnderSlider && SliderPosition() != refreshedFrame)
+        RefreshAtSlider();
 }
 
 void CVideoFilterDialog::OnDestroy()
@@ -380,15 +464,16 @@ void CVideoFilterDialog::OnCancel()
     TellHostSettingsEnded(0);
 }
 
-// The host may close the settings and release the instance from inside EndSettings, deleting
-// this dialog: the calls hold their own references, and nothing touches the dialog afterwards.
+// The host may close the settings and release the instance from inside either call: the dialog
+// then stays until its handler returns, and the instance, which may be gone, is not named again.
 void CVideoFilterDialog::TellHostSettingsEnded(std::int32_t accepted)
 {
-    const ComPtr<IHostSettingsSite> site = services.settingsSite;
-    const ComPtr<ICtsPlugInRenderer> instance = renderer;
-    if (!site || !instance) {
+    if (!services.settingsSite) {
         return;
     }
-    site->NotifyChanged(hostCookie, instance.Get());
-    site->EndSettings(instance.Get(), accepted);
+    services.settingsSite->NotifyChanged(hostCookie, renderer);
+    if (Closing()) {
+        return;
+    }
+    services.settingsSite->EndSettings(renderer, accepted);
 }

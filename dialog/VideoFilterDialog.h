@@ -3,27 +3,34 @@
 #include "dialog/DialogBase.h"
 #include "hostsdk/ComPtr.h"
 #include "hostsdk/CriticalSection.h"
+#include "hostsdk/DialogSlot.h"
 #include "hostsdk/FilterParameter.h"
 #include "hostsdk/PlugInInterfaces.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace lumetrak {
 class BufferedClipSource;
 class Clip;
+enum class ClipRefusal;
 struct DisplayLines;
 }  // namespace lumetrak
 class Win32FileSource;
 
 // The filter's settings window: it shows the clip's recording data for the frame under the
-// slider. Built by the settings renderer with the instance that owns it and the host, from
-// which it learns the clip's and the timeline's facts.
+// slider. Built by the settings renderer with the instance that opens it, the host, from which
+// it learns the clip's and the timeline's facts, and the instance's slot, which it leaves when
+// it goes.
 class CVideoFilterDialog : public CDialog {
 public:
+    using Slot = DialogSlot<CVideoFilterDialog>;
+
     // Throws when its lock cannot be made (std::bad_alloc when out of memory).
-    CVideoFilterDialog(HostCookie hostCookie, ICtsPlugInRenderer* renderer, IHostServiceProvider* host);
+    CVideoFilterDialog(HostCookie hostCookie, ICtsPlugInRenderer* renderer, IHostServiceProvider* host,
+                       std::shared_ptr<Slot> slot);
     ~CVideoFilterDialog() override;
 
     // Creates the (hidden) window with the bar controls registered.
@@ -39,7 +46,8 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     bool OnCommand(int id, HWND control, int code) override;
-    bool OnNotify(const NMHDR& header, LRESULT& result) override;
+    bool OnHorizontalScroll(HWND control, int code) override;
+    void OnPostedAction(int action) override;
 
 private:
     // The host objects the dialog asks, each held with one reference. complete is false when
@@ -76,16 +84,20 @@ private:
         std::int32_t editedParameter = 0;
     };
 
-    // The clip's media file name, read from the editor's "Information" palette; empty when the
+    // The clip's media file name, read from the editor's "Information" palette; nothing when the
     // palette or its list is not there.
-    std::wstring FindClipFileName() const;
+    std::optional<std::wstring> FindClipFileName() const;
+    void ShowClipFileName(const std::wstring& path);
+    void AddFileNameTip(const std::wstring& path);
     void ShowClipLength();
     void OpenClip();
     void ShowFirstFrame();
+    std::int32_t SliderPosition() const;
     void RefreshAtSlider();
     void TellHostPosition(std::int64_t offset);
     void ShowLines(const lumetrak::DisplayLines& lines);
     void ClearDisplay();
+    void SayWhyNothingIsShown(lumetrak::ClipRefusal refusal);
     void DisableFrameControls();
     void SetItemText(int id, const std::wstring& text);
     // The rate clip frames are counted in: the host's clip rate where it makes sense.
@@ -98,8 +110,10 @@ private:
     void TellHostSettingsEnded(std::int32_t accepted);
 
     const HostCookie hostCookie;
-    // The instance that owns the dialog, and its host.
-    ComPtr<ICtsPlugInRenderer> renderer;
+    // The instance that opened the dialog, held without a count: the instance closes its dialog
+    // before it goes, and the dialog only names it to the host. Not used once the dialog closes.
+    ICtsPlugInRenderer* const renderer;
+    const std::shared_ptr<Slot> slot;
     ComPtr<IHostServiceProvider> host;
     HostServices services;
     CriticalSection lock;
@@ -114,4 +128,6 @@ private:
     std::unique_ptr<lumetrak::BufferedClipSource> clipBytes;
     std::unique_ptr<lumetrak::Clip> clipReading;
     bool withBitrate = false;
+    // The slider position whose frame was read last.
+    std::optional<std::int32_t> refreshedFrame;
 };

@@ -9,8 +9,9 @@
 
 // The clip file as the dialog reads it: through the Win32 file API, read-only, and sharing
 // reading, writing and deleting with everyone else, so that the editor's own handles on the same
-// file never conflict with ours. Reads name their offset and go to the system as they are: the
-// dialog reads through a BufferedClipSource in front.
+// file never conflict with ours. A path too long for the system's plain form is opened in its
+// long form. Reads name their offset and go to the system as they are: the dialog reads through
+// a BufferedClipSource in front.
 class Win32FileSource final : public lumetrak::ClipSource {
 public:
     explicit Win32FileSource(std::wstring path) : path_(std::move(path)) {}

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <atomic>
-#include <mutex>
-#include <string>
+#include <cstdlib>
+#include <cwchar>
 
 // The module the code is linked into (the plug-in's own, not the host's): dialog templates and
 // strings come from here.
@@ -15,19 +15,20 @@ inline HINSTANCE ThisModule()
 }
 
 // A string from this module's string table, loaded on first request and kept until unload. A
-// string that loads empty is tried again at the next request; once loaded, the text never
-// changes, so callers may keep the pointer.
+// string that loads empty, or that finds no memory to be kept in, reads as the empty text and is
+// tried again at the next request; once loaded, the text never changes, so callers may keep the
+// pointer. Nothing here throws or locks: where memory has run out, throwing needs memory too
+// (this toolchain's runtime then fails for good), and so does its mutex at its first use.
 class ResourceText {
 public:
     explicit ResourceText(UINT id) : id(id) {}
+    ~ResourceText() { std::free(const_cast<wchar_t*>(published.load())); }
+    ResourceText(const ResourceText&) = delete;
+    ResourceText& operator=(const ResourceText&) = delete;
 
-    const wchar_t* Get()
+    const wchar_t* Get() noexcept
     {
         if (const wchar_t* text = published.load(std::memory_order_acquire)) {
-            return text;
-        }
-        std::lock_guard<std::mutex> guard(loading);
-        if (const wchar_t* text = published.load(std::memory_order_relaxed)) {
             return text;
         }
         const wchar_t* resource = nullptr;
@@ -36,14 +37,23 @@ public:
         if (length <= 0 || resource == nullptr) {
             return L"";
         }
-        storage.assign(resource, static_cast<std::size_t>(length));
-        published.store(storage.c_str(), std::memory_order_release);
-        return storage.c_str();
+        const auto count = static_cast<std::size_t>(length);
+        auto* copy = static_cast<wchar_t*>(std::malloc((count + 1) * sizeof(wchar_t)));
+        if (copy == nullptr) {
+            return L"";
+        }
+        std::wmemcpy(copy, resource, count);
+        copy[count] = L'\0';
+        // Two threads may load it at once: the first to publish wins.
+        const wchar_t* earlier = nullptr;
+        if (published.compare_exchange_strong(earlier, copy, std::memory_order_acq_rel)) {
+            return copy;
+        }
+        std::free(copy);
+        return earlier;
     }
 
 private:
     const UINT id;
-    std::mutex loading;
-    std::wstring storage;
     std::atomic<const wchar_t*> published{nullptr};
 };

@@ -2,6 +2,7 @@
 
 #include "hostsdk/ComPtr.h"
 #include "hostsdk/CriticalSection.h"
+#include "hostsdk/DialogSlot.h"
 #include "hostsdk/FilterParameter.h"
 #include "hostsdk/ModuleResources.h"
 #include "hostsdk/PlugInInterfaces.h"
@@ -12,59 +13,84 @@
 
 // The settings side of a filter instance of class T: at most one settings dialog of class Dialog
 // per instance, and the instance's Parameter. T supplies Host() and Cookie(); Dialog is built
-// from (cookie, this renderer, host), creates its window with Create(module, owner), reports it
-// with Window() and writes its parameter copy back with CommitParameter().
+// from (cookie, this renderer, host, the instance's dialog slot), creates its window with
+// Create(module, owner), reports it with Window(), writes its parameter copy back with
+// CommitParameter(), and is closed with Dialog::Close(window) from any thread.
+//
+// Once its window exists the dialog belongs to that window and lives on the window's thread; the
+// instance holds it in a slot the dialog leaves when its window goes. The dialog holds the
+// instance without a count, so that neither keeps the other alive: the instance's last Release
+// closes its dialog. No lock is held while another thread is waited for.
 template <class Interface, class T, class Dialog, class Parameter>
 class TCtsPlugInRenderer_ATL : public Interface, public CtsParameterStore<Parameter> {
 public:
     static constexpr std::int32_t kRendererCode = 0x1400;
 
+    // S_FALSE (1) when the instance has its dialog already.
     HRESULT STDMETHODCALLTYPE CreateSettings(HWND parent) override
     {
-        try {
+        return Guarded([&] {
+            CriticalSectionLock guard(slot->lock);
             return OpenDialog(parent);
-        } catch (...) {
-            return StatusOfCurrentException();
-        }
+        });
     }
 
+    // A dialog whose window went with its owner counts as closed; showing the settings then
+    // builds a new one, for the window the host last opened them from.
     HRESULT STDMETHODCALLTYPE ShowSettings(std::int32_t show) override
     {
-        const HWND window = DialogWindow();
-        if (window == nullptr) {
-            return E_FAIL;
-        }
-        ShowWindow(window, show != 0 ? SW_SHOWNORMAL : SW_HIDE);
-        return S_OK;
+        return Guarded([&] {
+            HWND window = nullptr;
+            {
+                CriticalSectionLock guard(slot->lock);
+                if (slot->dialog.load() == nullptr && settingsOpen && show != 0) {
+                    const HRESULT reopened = OpenDialog(settingsParent);
+                    if (FAILED(reopened)) {
+                        return reopened;
+                    }
+                }
+                const Dialog* dialog = slot->dialog.load();
+                if (dialog == nullptr) {
+                    return settingsOpen ? S_OK : E_FAIL;
+                }
+                window = dialog->Window();
+            }
+            ShowWindow(window, show != 0 ? SW_SHOWNORMAL : SW_HIDE);
+            return S_OK;
+        });
     }
 
-    // The host may call this from inside the dialog's own call to it (ending the settings), and
-    // release the instance right after: the instance stays alive until the dialog is gone, and
-    // nothing here touches the dialog once it is deleted.
+    // Answers once the dialog's thread has destroyed the window, or has hidden it when the call
+    // comes from inside one of the dialog's own handlers (the window then goes when they return).
     HRESULT STDMETHODCALLTYPE CloseSettings() override
     {
-        ComPtr<Interface> keepAlive(this);
-        std::unique_ptr<Dialog> closing;
-        {
-            CriticalSectionLock guard(dialogLock);
-            closing.reset(std::exchange(dialog, nullptr));
-        }
-        if (!closing) {
-            return E_INVALIDARG;
-        }
-        closing.reset();
-        return S_OK;
+        return Guarded([&] {
+            HWND window = nullptr;
+            {
+                CriticalSectionLock guard(slot->lock);
+                if (slot->dialog.load() == nullptr && !settingsOpen) {
+                    return E_INVALIDARG;
+                }
+                settingsOpen = false;
+                window = LetGoOfDialog();
+            }
+            CloseDialogWindow(window);
+            return S_OK;
+        });
     }
 
     // Reports "not implemented" after committing, as hosts expect of this filter.
     HRESULT STDMETHODCALLTYPE CommitSettings() override
     {
-        CriticalSectionLock guard(dialogLock);
-        if (dialog == nullptr) {
-            return E_INVALIDARG;
-        }
-        dialog->CommitParameter();
-        return E_NOTIMPL;
+        return Guarded([&] {
+            CriticalSectionLock guard(slot->lock);
+            Dialog* dialog = slot->dialog.load();
+            if (dialog == nullptr) {
+                return E_INVALIDARG;
+            }
+            dialog->CommitParameter();
+            return E_NOTIMPL;
+        });
     }
 
     std::int32_t STDMETHODCALLTYPE GetRendererCode() override { return kRendererCode; }
@@ -76,13 +102,26 @@ public:
     }
 
 protected:
-    ~TCtsPlugInRenderer_ATL() override { delete dialog; }
+    TCtsPlugInRenderer_ATL() : slot(std::make_shared<DialogSlot<Dialog>>()) {}
+
+    // The last Release: the dialog still open is closed on its own thread first.
+    ~TCtsPlugInRenderer_ATL() override
+    {
+        HWND window = nullptr;
+        {
+            CriticalSectionLock guard(slot->lock);
+            window = LetGoOfDialog();
+        }
+        CloseDialogWindow(window);
+    }
 
 private:
+    // With the slot's lock held, so that a second CreateSettings waits and then finds the dialog;
+    // one from inside the building (the host called back) finds it being built.
     HRESULT OpenDialog(HWND parent)
     {
-        if (HasDialog()) {
-            return 1;
+        if (slot->dialog.load() != nullptr || opening) {
+            return S_FALSE;
         }
         ComPtr<ICtsPlugInInfo> object;
         const HRESULT query = this->QueryInterface(IID_CVideoFilter, object.ReceiveVoid());
@@ -94,18 +133,54 @@ private:
         if (!host) {
             return E_UNEXPECTED;
         }
-        auto created = std::make_unique<Dialog>(filter.Cookie(), this, host.Get());
-        Dialog* opened = created.get();
-        {
-            CriticalSectionLock guard(dialogLock);
-            dialog = created.release();
-        }
-        if (opened->Create(ThisModule(), OwnerFor(parent))) {
+        return CreateWindowOf(BuildDialog(filter.Cookie(), host.Get()), parent);
+    }
+
+    // The dialog asks the host for its services while it is built; the host may call back.
+    std::unique_ptr<Dialog> BuildDialog(HostCookie cookie, IHostServiceProvider* host)
+    {
+        struct Built {
+            bool& opening;
+            ~Built() { opening = false; }
+        } built{opening};
+        opening = true;
+        return std::make_unique<Dialog>(cookie, this, host, slot);
+    }
+
+    // The dialog is in the slot while its window is made, so that the host may close it from
+    // inside. A window that could not be made, or that the host closed meanwhile, leaves no
+    // dialog behind.
+    HRESULT CreateWindowOf(std::unique_ptr<Dialog> created, HWND parent)
+    {
+        slot->dialog.store(created.get());
+        const bool made = created->Create(ThisModule(), OwnerFor(parent));
+        if (made && slot->dialog.load() == created.get()) {
+            created.release();
+            settingsOpen = true;
+            settingsParent = parent;
             return S_OK;
         }
-        // No dialog stays behind a window that could not be made.
-        CloseSettings();
+        slot->LetGo(created.get());
+        if (made) {
+            // The window owns the dialog now: it goes with it.
+            CloseDialogWindow(created.release()->Window());
+        }
         return E_FAIL;
+    }
+
+    // With the slot's lock held: the dialog leaves the slot and will delete itself once its window
+    // is gone. Answers the window to close, null when it is gone already.
+    HWND LetGoOfDialog()
+    {
+        Dialog* dialog = slot->dialog.exchange(nullptr);
+        return dialog != nullptr ? dialog->Window() : nullptr;
+    }
+
+    static void CloseDialogWindow(HWND window)
+    {
+        if (window != nullptr) {
+            Dialog::Close(window);
+        }
     }
 
     // A child window stands for the top-level window that contains it; anything that is not a
@@ -118,19 +193,20 @@ private:
         return GetAncestor(parent, GA_ROOT);
     }
 
-    bool HasDialog()
-    {
-        CriticalSectionLock guard(dialogLock);
-        return dialog != nullptr;
-    }
-
     HWND DialogWindow()
     {
-        CriticalSectionLock guard(dialogLock);
+        CriticalSectionLock guard(slot->lock);
+        const Dialog* dialog = slot->dialog.load();
         return dialog != nullptr ? dialog->Window() : nullptr;
     }
 
-    // Guards the dialog pointer: the host may commit from another thread while the user closes.
-    CriticalSection dialogLock;
-    Dialog* dialog = nullptr;
+    // Shared with the dialog; guards the members below too. The host may commit from another
+    // thread while the user closes, or close from another thread than the dialog's.
+    const std::shared_ptr<DialogSlot<Dialog>> slot;
+    // The host opened the settings and has not closed them, whether or not a window is there.
+    bool settingsOpen = false;
+    // The window the settings were opened from.
+    HWND settingsParent = nullptr;
+    // A dialog is being built for this instance.
+    bool opening = false;
 };

@@ -38,3 +38,15 @@ inline HRESULT StatusOfCurrentException() noexcept
         return E_FAIL;
     }
 }
+
+// Runs one operation the host called and answers its status; an exception becomes the status it
+// stands for instead of crossing into the host.
+template <class Operation>
+HRESULT Guarded(Operation&& operation) noexcept
+{
+    try {
+        return operation();
+    } catch (...) {
+        return StatusOfCurrentException();
+    }
+}

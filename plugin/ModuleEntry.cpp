@@ -1,6 +1,9 @@
 // The two functions the host finds in the module: start-up registers the filter's information
-// object with the host's plug-in registry; shut-down has nothing to undo.
+// object with the host's plug-in registry; shut-down closes what would run the module's code
+// after the host unloads it.
 
+#include "dialog/DialogBase.h"
+#include "dialog/KeyboardHook.h"
 #include "plugin/VideoFilter.h"
 
 namespace {
@@ -42,7 +45,15 @@ extern "C" int Startup(IHostServiceProvider* host)
     }
 }
 
+// A settings dialog the host left open (an instance it never released) is destroyed on its own
+// thread, and no message hook stays: the system would call into the unloaded module.
 extern "C" int Shutdown()
 {
+    try {
+        CDialog::CloseAll();
+    } catch (...) {
+        // Out of memory for the list of windows: the hooks still go.
+    }
+    KeyboardHook::RemoveAll();
     return 1;
 }

@@ -5,6 +5,8 @@
 #include "fixtures/TransportStreamBuilder.h"
 #include "fixtures/XavcBuilder.h"
 
+#include <windows.h>
+
 #include <filesystem>
 
 namespace host {
@@ -93,6 +95,43 @@ std::vector<std::uint8_t> ExifStillBytes()
     return BuildExifStill(still);
 }
 
+// Folders of a card copied for a wedding's edit, under the clip folder: with it, more than 300
+// characters.
+std::wstring LongFolder()
+{
+    return ClipFolder() + L"\\2024\\Tom & Jerry wedding\\Camera A - Sony FDR-AX53 - card 1 of 3, copied on the "
+                          L"evening of the wedding\\PRIVATE\\AVCHD\\BDMV\\STREAM\\Ceremony, speeches and the "
+                          L"first dance (keep until the edit is delivered)\\Raw footage of the main camera, as the camera "
+                          L"wrote it";
+}
+
+// The "\\?\" form reaches past 260 characters, where the C runtime's file functions stop.
+std::wstring LongForm(const std::wstring& path)
+{
+    return L"\\\\?\\" + path;
+}
+
+void CreateFolders(const std::wstring& folder)
+{
+    for (size_t end = folder.find(L'\\', 3); end != std::wstring::npos; end = folder.find(L'\\', end + 1))
+        CreateDirectoryW(LongForm(folder.substr(0, end)).c_str(), nullptr);
+    CreateDirectoryW(LongForm(folder).c_str(), nullptr);
+}
+
+std::wstring WriteClipOnLongPath(const std::wstring& name, const std::vector<std::uint8_t>& bytes)
+{
+    CreateFolders(LongFolder());
+    const std::wstring path = LongFolder() + L"\\" + name;
+    HANDLE file = CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return path;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return path;
+}
+
 }  // namespace
 
 std::wstring WriteClip(const std::wstring& name, const std::vector<std::uint8_t>& bytes)
@@ -114,6 +153,12 @@ const std::wstring& CamcorderStreamWithWideName()
     return path;
 }
 
+const std::wstring& CamcorderStreamOnLongPath()
+{
+    static const std::wstring path = WriteClipOnLongPath(L"00012.m2ts", CamcorderStreamBytes());
+    return path;
+}
+
 const std::wstring& XavcClip()
 {
     static const std::wstring path = WriteClip(L"xavc.mp4", XavcClipBytes());
@@ -129,6 +174,12 @@ const std::wstring& BuiltStill()
 std::wstring MissingClip()
 {
     return (std::filesystem::path(ClipFolder()) / L"no such clip.m2ts").wstring();
+}
+
+std::wstring MissingClipOnLongPath()
+{
+    CreateFolders(LongFolder());
+    return LongFolder() + L"\\00013.m2ts";
 }
 
 std::wstring Sample(const std::wstring& name)

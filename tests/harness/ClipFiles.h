@@ -17,6 +17,9 @@ inline constexpr int kBuiltFramesPerSecond = 25;
 const std::wstring& CamcorderStream();
 // The same stream under a name outside the ANSI code page.
 const std::wstring& CamcorderStreamWithWideName();
+// The same stream where a copied card puts it: more than 300 characters of path, with "&" in a
+// folder's name, through folders the system's plain 260-character form cannot reach.
+const std::wstring& CamcorderStreamOnLongPath();
 // An XAVC clip of the same length whose records change the aperture every 50 frames.
 const std::wstring& XavcClip();
 // A JPEG still with Exif and GPS data; its picture is 4896x3672 (4:3).
@@ -26,6 +29,8 @@ const std::wstring& BuiltStill();
 std::wstring WriteClip(const std::wstring& name, const std::vector<std::uint8_t>& bytes);
 // A path in the clip folder where no file is.
 std::wstring MissingClip();
+// A path of more than 300 characters, beside the long one, where no file is.
+std::wstring MissingClipOnLongPath();
 // The real sample of that name, empty when the samples are not there.
 std::wstring Sample(const std::wstring& name);
 

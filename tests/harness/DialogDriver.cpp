@@ -89,6 +89,39 @@ std::string ControlText(HWND dialog, int id)
     return Utf8(text.c_str());
 }
 
+namespace {
+
+BOOL CALLBACK CollectToolTip(HWND window, LPARAM tips)
+{
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (std::wstring(className) == TOOLTIPS_CLASSW)
+        reinterpret_cast<std::vector<HWND>*>(tips)->push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+std::optional<std::string> ToolTipText(HWND dialog, int id)
+{
+    std::vector<HWND> tips;
+    EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), CollectToolTip, reinterpret_cast<LPARAM>(&tips));
+    for (HWND tip : tips) {
+        // Room for the longest path: older common controls copy the whole tip without a limit.
+        std::wstring text(32768, L'\0');
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = dialog;
+        tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, id));
+        if (!SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)))
+            continue;
+        tool.lpszText = text.data();
+        SendMessageW(tip, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+        return Utf8(text.c_str());
+    }
+    return std::nullopt;
+}
+
 bool ControlShown(HWND dialog, int id)
 {
     return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
@@ -157,6 +190,8 @@ void DragSliderTo(HWND dialog, int position)
     if (SliderPosition(dialog) != position)
         SendMessageW(slider, TBM_SETPOS, TRUE, position);
     PostMouse(slider, WM_LBUTTONUP, 0, mouse);
+    // The dialog reads the frame from a message it posts itself when the move ends.
+    PumpMessages();
 }
 
 void ClickBitrateBox(HWND dialog)

@@ -24,6 +24,8 @@ inline constexpr int kExposureLine = 13011;
 inline constexpr int kCameraLine = 13012;
 
 std::string ControlText(HWND dialog, int id);
+// The tip a tooltip window of the dialog shows for the control; nothing when none does.
+std::optional<std::string> ToolTipText(HWND dialog, int id);
 bool ControlShown(HWND dialog, int id);
 bool ControlEnabled(HWND dialog, int id);
 
@@ -44,9 +46,11 @@ int SliderPosition(HWND dialog);
 int SliderMinimum(HWND dialog);
 int SliderMaximum(HWND dialog);
 // Presses the mouse on the slider's thumb, moves it until the thumb sits at the position and
-// releases it there, each step through the editor's loop.
+// releases it there, each step through the editor's loop, and lets the loop run on until the
+// dialog has shown the frame.
 void DragSliderTo(HWND dialog, int position);
-// A click on "With bitrate", as the mouse gives it.
+// A click on "With bitrate", as the mouse gives it, and the loop run on until the dialog has
+// shown the frame again.
 void ClickBitrateBox(HWND dialog);
 
 // Puts the focus on a window, or on a control of the dialog; false when it does not take it.

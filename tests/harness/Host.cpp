@@ -252,8 +252,8 @@ constexpr HostClipInfoTable kClipInfoTable = {kUnknown<IHostClipInfo>,
 HRESULT SetPosition(IHostPosition* object, int32_t mode, int32_t offset, int32_t flag)
 {
     HostObject* self = Use(object);
-    self->host->Record("SetPosition " + std::to_string(mode) + " " + std::to_string(offset) + " " +
-                       std::to_string(flag));
+    self->host->Enter("SetPosition", "SetPosition " + std::to_string(mode) + " " + std::to_string(offset) + " " +
+                                         std::to_string(flag));
     return S_OK;
 }
 

@@ -74,7 +74,8 @@ public:
     ClipFacts& Facts() { return facts_; }
 
     // Operations are named as the call log names them: "GetService IHostClipInfo", "GetFormat",
-    // "CreateBlob", "Allocate", "Register", "NotifyChanged", "EndSettings", "RenderSource".
+    // "CreateBlob", "Allocate", "Register", "NotifyChanged", "EndSettings", "SetPosition",
+    // "RenderSource".
     void Set(const std::string& operation, Behaviour behaviour);
     // The renderer and cookie the plug-in must pass back; calls from anything else say so in the log.
     void Expect(ICtsPlugInRenderer* renderer, uint64_t cookie);

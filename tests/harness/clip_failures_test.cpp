@@ -1,12 +1,14 @@
-// Clips the dialog cannot show: the editor says there is no video, or the file cannot be read.
-// The lines become single spaces, the slider and the check box are disabled, the clip's length
-// stays, and no message box stops the editor.
+// Clips the dialog cannot show: the editor says there is no video, or the file cannot be opened
+// or read. The lines become single spaces (the date line says so when there is no video or no
+// file to open), the slider and the check box are disabled, the clip's length stays, and no
+// message box stops the editor.
 #include "ClipDialogTest.h"
 
 namespace host {
 namespace {
 
 constexpr char kNoVideo[] = "*** Has no video stream! ***";
+constexpr char kNotOpened[] = "*** Cannot open the clip's file! ***";
 // The editor's default clip: frames 100 to 349 at 25 frames/s.
 constexpr char kTenSeconds[] = "00:00:10;00";
 
@@ -36,6 +38,7 @@ TEST_F(ClipWithoutVideo, SaysSoAndOffersNothingToMove)
 struct UnreadableCase {
     const char* name;
     std::wstring (*clip)();
+    const char* dateLine;
 
     // Names the case in failure messages instead of dumping its bytes.
     friend void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
@@ -43,12 +46,12 @@ struct UnreadableCase {
 
 class UnreadableClip : public ClipDialogTest, public testing::WithParamInterface<UnreadableCase> {};
 
-TEST_P(UnreadableClip, ShowsSingleSpaces)
+TEST_P(UnreadableClip, ShowsSingleSpacesOrThatTheFileIsNotThere)
 {
     HWND dialog = OpenClip(GetParam().clip());
 
     ASSERT_NE(dialog, nullptr);
-    ExpectClearedAndDisabled(dialog, " ");
+    ExpectClearedAndDisabled(dialog, GetParam().dateLine);
 }
 
 std::vector<uint8_t> Text(const std::string& text)
@@ -58,11 +61,12 @@ std::vector<uint8_t> Text(const std::string& text)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnreadableClip,
-    testing::Values(UnreadableCase{"Missing", MissingClip},
-                    UnreadableCase{"Empty", [] { return WriteClip(L"empty.m2ts", {}); }},
-                    UnreadableCase{"Text", [] { return WriteClip(L"notes.m2ts", Text("Shot list, day 2\r\n")); }},
+    testing::Values(UnreadableCase{"Missing", MissingClip, kNotOpened},
+                    UnreadableCase{"MissingOnLongPath", MissingClipOnLongPath, kNotOpened},
+                    UnreadableCase{"Empty", [] { return WriteClip(L"empty.m2ts", {}); }, " "},
+                    UnreadableCase{"Text", [] { return WriteClip(L"notes.m2ts", Text("Shot list, day 2\r\n")); }, " "},
                     UnreadableCase{"JpegWithoutExif",
-                                   [] { return WriteClip(L"plain.jpg", {0xFF, 0xD8, 0xFF, 0xD9}); }}),
+                                   [] { return WriteClip(L"plain.jpg", {0xFF, 0xD8, 0xFF, 0xD9}); }, " "}),
     [](const testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

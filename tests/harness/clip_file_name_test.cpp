@@ -101,5 +101,29 @@ TEST_F(ClipFileNameDecoy, ShowsThePathOfItsOwnEditor)
     EXPECT_EQ(ControlText(dialog, kClipLengthLabel), kTenSeconds);
 }
 
+// A copied card's clip deep in folders, "&" in one of their names. The line holds the whole path
+// (on screen shortened in its middle, the file name kept), its tip tells it in full, and the clip
+// is read from there.
+class LongClipPath : public ClipDialogTest {};
+
+TEST_F(LongClipPath, IsReadInFullAndTheClipShown)
+{
+    if (!ToolGiven())
+        GTEST_SKIP() << "the harness was not given lumetrak.exe";
+    const std::wstring& path = CamcorderStreamOnLongPath();
+    ASSERT_GT(path.size(), 300u);
+    ASSERT_NE(path.find(L" & "), std::wstring::npos);
+    host.Facts().firstFrame = 0;
+    host.Facts().lastFrame = kBuiltFrames - 1;
+
+    HWND dialog = OpenClip(path);
+
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ControlText(dialog, kFileNameLabel), Utf8(path.c_str()));
+    EXPECT_EQ(ToolTipText(dialog, kFileNameLabel), Utf8(path.c_str()));
+    EXPECT_TRUE(ControlEnabled(dialog, kFrameSlider));
+    EXPECT_EQ(LinesShown(dialog), ToolLinesFor(CamcorderStream(), {.frame = 0}));
+}
+
 }  // namespace
 }  // namespace host

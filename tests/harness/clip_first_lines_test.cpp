@@ -200,5 +200,41 @@ TEST_F(SharedClipFile, IsReadWhileTheEditorHoldsItOpen)
     ASSERT_NE(dialog, nullptr);
 }
 
+// --- The GPS box
+
+struct EditCase {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+
+    // Names the case in failure messages instead of dumping its bytes.
+    friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// The position is for reading: what a user types, deletes, cuts or clears leaves it as the clip
+// gives it.
+class GpsBox : public ClipDialogTest, public testing::WithParamInterface<EditCase> {};
+
+TEST_P(GpsBox, KeepsThePositionTheClipGives)
+{
+    HWND dialog = OpenClip(CamcorderStream());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ControlShown(dialog, kGpsBox));
+    const std::string position = ControlText(dialog, kGpsBox);
+    HWND box = GetDlgItem(dialog, kGpsBox);
+    ASSERT_TRUE(Focus(box));
+    SendMessageW(box, EM_SETSEL, 0, -1);
+
+    SendMessageW(box, GetParam().message, GetParam().wParam, 1);
+
+    EXPECT_EQ(ControlText(dialog, kGpsBox), position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, GpsBox,
+                         testing::Values(EditCase{"TypedCharacter", WM_CHAR, 'x'},
+                                         EditCase{"Backspace", WM_CHAR, VK_BACK},
+                                         EditCase{"Cut", WM_CUT, 0}, EditCase{"Clear", WM_CLEAR, 0}),
+                         [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace host

@@ -1,6 +1,5 @@
-// Moving through the clip: a slider released by the mouse shows the lines of the frame under it
-// and moves the editor's preview there; a slider moved by the keyboard does neither; the
-// "With bitrate" box adds the measurement to the camera line and takes it away again.
+// Moving through the clip: a slider move that ends (the mouse released, a key let go) shows the lines of the frame under it and moves the editor's preview there, once per
+// move; the "With bitrate" box adds the measurement to the camera line and takes it away again.
 #include "ClipDialogTest.h"
 
 #include <cstdint>
@@ -108,30 +107,38 @@ struct KeyCase {
 
 class SliderKeys : public ClipDialogTest, public testing::WithParamInterface<KeyCase> {};
 
-TEST_P(SliderKeys, MoveTheSliderWithoutARefresh)
+TEST_P(SliderKeys, MoveTheSliderAndShowTheFrameWhenTheMoveEnds)
 {
+    const KeyCase& c = GetParam();
+    if (!ToolGiven())
+        GTEST_SKIP() << "the harness was not given lumetrak.exe";
     ClipFromFrameTen(host.Facts());
     HWND dialog = OpenClip(CamcorderStream());
     ASSERT_NE(dialog, nullptr);
-    DragSliderTo(dialog, kFirstFrame + 30);
-    const ShownLines lines = LinesShown(dialog);
-    const std::string offset = ControlText(dialog, kOffsetLabel);
+    const int32_t start = kFirstFrame + 30;
+    DragSliderTo(dialog, start);
     ASSERT_TRUE(Focus(dialog, kFrameSlider));
     host.ClearCalls();
 
-    PressKey(GetParam().key);
+    PressKey(c.key);
+    PumpMessages();
 
-    EXPECT_EQ(SliderPosition(dialog), GetParam().position);
-    EXPECT_EQ(host.Calls(), std::vector<std::string>{}) << "the preview moved";
-    EXPECT_EQ(ControlText(dialog, kOffsetLabel), offset);
-    EXPECT_EQ(LinesShown(dialog), lines);
+    ASSERT_EQ(SliderPosition(dialog), c.position);
+    // Once for the move, in timeline frames (twice the clip's).
+    EXPECT_EQ(host.Calls(), Moved(2 * (c.position - kFirstFrame)));
+    // The tool reads on from an earlier frame only.
+    const std::optional<int> before = c.position > start ? std::optional<int>(start) : std::nullopt;
+    EXPECT_EQ(LinesShown(dialog), ToolLinesFor(CamcorderStream(), {.frame = c.position, .shownBefore = before}));
 }
 
+// A page is a fifth of the slider's range (239 frames): 47.
 INSTANTIATE_TEST_SUITE_P(Keys, SliderKeys,
                          testing::Values(KeyCase{"Right", VK_RIGHT, kFirstFrame + 31},
                                          KeyCase{"Left", VK_LEFT, kFirstFrame + 29},
                                          KeyCase{"Home", VK_HOME, kFirstFrame},
-                                         KeyCase{"End", VK_END, kBuiltFrames - 1}),
+                                         KeyCase{"End", VK_END, kBuiltFrames - 1},
+                                         KeyCase{"PageDown", VK_NEXT, kFirstFrame + 30 + 47},
+                                         KeyCase{"PageUpToTheFirstFrame", VK_PRIOR, kFirstFrame}),
                          [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 // --- The position told to the editor

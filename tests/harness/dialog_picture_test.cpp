@@ -1,6 +1,7 @@
 // A picture of the dialog as the screen shows it, showing the built camcorder stream 30 frames
-// past its first with the bitrate measured, written as dialog.bmp into the folder the harness
-// writes into, so that a reader can look at what a user sees.
+// past its first with the bitrate measured, from a copied card's folders more than 300 characters
+// deep with "&" in a folder's name, written as dialog.bmp into the folder the harness writes
+// into, so that a reader can look at what a user sees: the path's line ends in the file name.
 #include "ClipDialogTest.h"
 
 #include <cstdio>
@@ -15,7 +16,7 @@ TEST_F(DialogPicture, ShowsTheBuiltClip)
 {
     host.Facts().firstFrame = 0;
     host.Facts().lastFrame = kBuiltFrames - 1;
-    HWND dialog = OpenClip(CamcorderStream());
+    HWND dialog = OpenClip(CamcorderStreamOnLongPath());
     ASSERT_NE(dialog, nullptr);
     DragSliderTo(dialog, 30);
     ClickBitrateBox(dialog);

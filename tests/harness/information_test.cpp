@@ -1,5 +1,6 @@
 // What the editor reads from the registered information object and from filter instances: the
 // texts it lists the filter under, the codes, and which interfaces each object answers.
+#include "FailingAllocations.h"
 #include "HostTest.h"
 
 namespace host {
@@ -47,14 +48,49 @@ TEST_P(PlugInTexts, SameOnInformationObjectAndInstanceAndStable)
     EXPECT_EQ(Utf8(first), Utf8(c.text.c_str())) << "after an instance came and went";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, PlugInTexts,
-    testing::Values(TextCase{"Name", &PlugInInfoTable::GetName, L"Lumetrak in ORVEN"},
-                    TextCase{"DisplayName", &PlugInInfoTable::GetDisplayName, L"Lumetrak in ORVEN"},
-                    TextCase{"GroupPath", &PlugInInfoTable::GetGroupPath, L"\\"},
-                    TextCase{"Description", &PlugInInfoTable::GetDescription, L"VideoFilter Lumetrak Plug-in"},
-                    TextCase{"Vendor", &PlugInInfoTable::GetVendor, L"ulKoppa"}),
-    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+// The texts loaded from the plug-in's string table; the fixed name needs no memory.
+const TextCase kLoadedTexts[] = {
+    {"DisplayName", &PlugInInfoTable::GetDisplayName, L"Lumetrak in ORVEN"},
+    {"GroupPath", &PlugInInfoTable::GetGroupPath, L"\\"},
+    {"Description", &PlugInInfoTable::GetDescription, L"VideoFilter Lumetrak Plug-in"},
+    {"Vendor", &PlugInInfoTable::GetVendor, L"ulKoppa"},
+};
+
+std::vector<TextCase> AllTexts()
+{
+    std::vector<TextCase> texts = {{"Name", &PlugInInfoTable::GetName, L"Lumetrak in ORVEN"}};
+    texts.insert(texts.end(), std::begin(kLoadedTexts), std::end(kLoadedTexts));
+    return texts;
+}
+
+std::string TextName(const testing::TestParamInfo<TextCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PlugInTexts, testing::ValuesIn(AllTexts()), TextName);
+
+// Memory runs out inside the plug-in the first time the editor asks for a text: the editor gets
+// an empty text, not an exception, and the text itself once memory is there again.
+class TextUnderAllocationFailure : public HostTest, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextUnderAllocationFailure, IsEmptyAndReadsInFullOnceMemoryIsBack)
+{
+    const TextCase& c = GetParam();
+    ICtsPlugInInfo* info = Start();
+    ASSERT_NE(info, nullptr);
+    const wchar_t* starved = nullptr;
+    {
+        FailingAllocations failing(module);
+        ASSERT_GT(failing.Patched(), 0u) << "the plug-in imports no allocation function";
+        starved = (info->table->*c.slot)(info);
+    }
+    ASSERT_NE(starved, nullptr);
+    EXPECT_EQ(Utf8(starved), "");
+    EXPECT_EQ(Utf8((info->table->*c.slot)(info)), Utf8(c.text.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextUnderAllocationFailure, testing::ValuesIn(kLoadedTexts), TextName);
 
 class PlugInCodes : public HostTest {};
 

@@ -335,19 +335,22 @@ class SettingsTemplateControl : public SettingsTemplate, public testing::WithPar
 
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
 
-// In tab order; the one without WS_VISIBLE is the hidden OK button.
+// In tab order; the one without WS_VISIBLE is the hidden OK button. The lines that show the file's
+// texts or its path take "&" as a character; the path keeps its file name and tells its tip; the
+// GPS box is for reading only.
 const ControlCase kControls[] = {
     {0, IDOK, L"button", L"OK", 7, 132, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_CHILD},
     {1, IDCANCEL, L"button", L"Cancel", 162, 132, 50, 14, BS_PUSHBUTTON | WS_TABSTOP | kChild},
     {2, 13002, L"static", L"Sorry, cound not get filename of clip", 7, 7, 205, 8,
-     SS_LEFTNOWORDWRAP | WS_GROUP | kChild},
+     SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS | SS_NOTIFY | WS_GROUP | kChild},
     {3, 13007, L"static", L"&Clip Length", 7, 22, 52, 9, SS_LEFT | WS_GROUP | kChild},
     {4, 13008, L"static", L"&Offset", 73, 21, 55, 9, SS_LEFT | WS_GROUP | kChild},
-    {5, 13009, L"static", L"&Date + Timestamp", 7, 36, 188, 9, SS_LEFT | WS_GROUP | kChild},
-    {6, 13010, L"static", L"&Settings", 7, 49, 188, 10, SS_LEFT | WS_GROUP | kChild},
-    {7, 13011, L"static", L"&Exposure Data ", 7, 61, 188, 10, SS_LEFT | WS_GROUP | kChild},
-    {8, 13012, L"static", L"Cam. Name", 7, 74, 188, 8, SS_LEFT | WS_GROUP | kChild},
-    {9, 13003, L"edit", L"", 7, 86, 205, 12, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kChild},
+    {5, 13009, L"static", L"&Date + Timestamp", 7, 36, 188, 9, SS_LEFT | SS_NOPREFIX | WS_GROUP | kChild},
+    {6, 13010, L"static", L"&Settings", 7, 49, 188, 10, SS_LEFT | SS_NOPREFIX | WS_GROUP | kChild},
+    {7, 13011, L"static", L"&Exposure Data ", 7, 61, 188, 10, SS_LEFT | SS_NOPREFIX | WS_GROUP | kChild},
+    {8, 13012, L"static", L"Cam. Name", 7, 74, 188, 8, SS_LEFT | SS_NOPREFIX | WS_GROUP | kChild},
+    {9, 13003, L"edit", L"", 7, 86, 205, 12,
+     ES_LEFT | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP | kChild},
     {10, 13004, L"msctls_trackbar32", L"", 7, 101, 205, 12,
      TBS_BOTH | TBS_NOTICKS | TBS_TOOLTIPS | WS_TABSTOP | kChild},
     {11, 13005, L"button", L"With bitrate", 7, 116, 54, 10, BS_AUTOCHECKBOX | WS_TABSTOP | kChild},
