@@ -17,12 +17,15 @@ struct HostFrameSize {
     std::int32_t height = 0;
 };
 
-// The GOP around the frame on display, as measured last: kept so that the next measurement at
-// a P picture can start one GOP back.
+// The GOP around the frame on display, as measured: its video bitrate, its frames, how long it
+// lasts, and the frame rate the frames are counted at.
 struct BitrateMeasurement {
-    std::int32_t gopPictureCount = 0;
+    std::int32_t gopPictureCount = 0;  // frames
     double videoBitrateKbps = 0.0;
     double gopDurationMs = 0.0;  // transport streams only
+    double frameRate = 0.0;
+
+    bool operator==(const BitrateMeasurement&) const = default;
 };
 
 // The maker whose camcorder wrote a clip's recording data.
@@ -206,13 +209,14 @@ struct RecordingData {
     // A still, or an MP4 clip carrying an Exif block.
     StillRecording still;
 
-    std::wstring bitrateText;
+    // The GOP around the frame, when it was measured.
+    std::optional<BitrateMeasurement> bitrate;
 
     // Reset at the start of every frame decode.
     void ResetForFrame()
     {
         camcorder = CamcorderRecording{};
-        bitrateText.clear();
+        bitrate.reset();
     }
 };
 

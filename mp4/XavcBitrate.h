@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <optional>
 
 #include "core/ByteReader.h"
 #include "core/RecordingData.h"
@@ -8,10 +8,8 @@
 
 namespace lumetrak {
 
-// Measures the video bitrate of the positioned frame's GOP by summing its video sample sizes,
-// and writes the bitrate line. False, with an empty line, when the tables or the file do not
-// hold the sizes.
-bool MeasureXavcBitrate(ByteReader& reader, const XavcTables& tables, BitrateMeasurement& measurement,
-                        double clipFrameRate, std::wstring& bitrateText);
+// Measures the video bitrate of the positioned frame's GOP by summing its video sample sizes over
+// its frames at the clip's frame rate. Nothing when the tables or the file do not hold the sizes.
+std::optional<BitrateMeasurement> MeasureXavcBitrate(ByteReader& reader, const XavcTables& tables, double clipFrameRate);
 
 }  // namespace lumetrak

@@ -166,9 +166,9 @@ void XavcReader::DecodeFrameRecord(CamcorderRecording& recording)
     recording.model = model_;
 }
 
-bool XavcReader::MeasureBitrate(double clipFrameRate, std::wstring& bitrateText)
+std::optional<BitrateMeasurement> XavcReader::MeasureBitrate(double clipFrameRate)
 {
-    return MeasureXavcBitrate(reader_, tables_, lastGop_, clipFrameRate, bitrateText);
+    return MeasureXavcBitrate(reader_, tables_, clipFrameRate);
 }
 
 double XavcReader::TrackFrameRate()

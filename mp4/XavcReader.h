@@ -26,7 +26,7 @@ public:
     bool PositionFrame(std::int32_t frame) { return tables_.PositionFrame(frame); }
     // The recording record of the frame positioned, with the clip's model.
     void DecodeFrameRecord(CamcorderRecording& recording);
-    bool MeasureBitrate(double clipFrameRate, std::wstring& bitrateText);
+    std::optional<BitrateMeasurement> MeasureBitrate(double clipFrameRate);
 
     // The frame rate of the clip's video track; 0 when its boxes do not say.
     double TrackFrameRate();
@@ -40,7 +40,6 @@ private:
     ByteReader& reader_;
     XavcTables tables_;
     std::string model_;
-    BitrateMeasurement lastGop_;
 };
 
 }  // namespace lumetrak

@@ -148,11 +148,11 @@ std::wstring ExposureLine(const CamcorderRecording& recording)
 
 // ---- Camera line and GPS ----
 
-std::wstring CameraLine(const CamcorderRecording& recording, const std::wstring& bitrateText)
+std::wstring CameraLine(const CamcorderRecording& recording, const std::optional<BitrateMeasurement>& bitrate)
 {
     if (recording.model.empty())
-        return bitrateText;
-    return WidenUpToZero(recording.model) + std::wstring(kCameraLineGap) + bitrateText;
+        return BitrateLine(bitrate);
+    return WidenUpToZero(recording.model) + std::wstring(kCameraLineGap) + BitrateLine(bitrate);
 }
 
 // A part u / v rounded to a whole number in single precision.
@@ -177,8 +177,8 @@ std::wstring AngleText(const GpsAngle& angle)
     return text;
 }
 
-void ComposeCamcorderLines(const CamcorderRecording& recording, const std::wstring& bitrateText, WhiteBalanceTable table,
-                           DisplayLines& lines)
+void ComposeCamcorderLines(const CamcorderRecording& recording, const std::optional<BitrateMeasurement>& bitrate,
+                           WhiteBalanceTable table, DisplayLines& lines)
 {
     lines.date.clear();
     lines.settings.clear();
@@ -191,7 +191,7 @@ void ComposeCamcorderLines(const CamcorderRecording& recording, const std::wstri
             lines.exposure = ExposureLine(recording);
         }
     }
-    lines.camera = CameraLine(recording, bitrateText);
+    lines.camera = CameraLine(recording, bitrate);
     lines.gpsShown = recording.gpsFix;
     const std::wstring gps = recording.gps ? CamcorderGpsText(*recording.gps) : std::wstring();
     if (!gps.empty()) {
@@ -213,14 +213,14 @@ std::wstring CamcorderGpsText(const GpsPosition& position)
     return text;
 }
 
-void ComposeStreamLines(const CamcorderRecording& recording, const std::wstring& bitrateText, DisplayLines& lines)
+void ComposeStreamLines(const CamcorderRecording& recording, const std::optional<BitrateMeasurement>& bitrate, DisplayLines& lines)
 {
-    ComposeCamcorderLines(recording, bitrateText, WhiteBalanceTable::TransportStream, lines);
+    ComposeCamcorderLines(recording, bitrate, WhiteBalanceTable::TransportStream, lines);
 }
 
-void ComposeXavcLines(const CamcorderRecording& recording, const std::wstring& bitrateText, DisplayLines& lines)
+void ComposeXavcLines(const CamcorderRecording& recording, const std::optional<BitrateMeasurement>& bitrate, DisplayLines& lines)
 {
-    ComposeCamcorderLines(recording, bitrateText, WhiteBalanceTable::Xavc, lines);
+    ComposeCamcorderLines(recording, bitrate, WhiteBalanceTable::Xavc, lines);
 }
 
 }  // namespace lumetrak

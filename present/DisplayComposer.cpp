@@ -52,18 +52,25 @@ std::wstring BitrateText(double kilobitsPerSecond, std::int64_t picturesPerGop, 
            std::wstring(labels::kFramesPerGop) + FixedText(frameRate, 2) + std::wstring(labels::kFramesPerSecond);
 }
 
+std::wstring BitrateLine(const std::optional<BitrateMeasurement>& bitrate)
+{
+    if (!bitrate)
+        return {};
+    return BitrateText(bitrate->videoBitrateKbps, bitrate->gopPictureCount, bitrate->frameRate);
+}
+
 void ComposeDisplay(const RecordingData& record, ClipKind kind, DisplayLines& lines)
 {
     switch (kind) {
     case ClipKind::TransportStream:
-        ComposeStreamLines(record.camcorder, record.bitrateText, lines);
+        ComposeStreamLines(record.camcorder, record.bitrate, lines);
         return;
     case ClipKind::Xavc:
-        ComposeXavcLines(record.camcorder, record.bitrateText, lines);
+        ComposeXavcLines(record.camcorder, record.bitrate, lines);
         return;
     case ClipKind::Still:
     case ClipKind::Mp4WithExif:
-        ComposeStillLines(record.still, record.bitrateText, lines);
+        ComposeStillLines(record.still, record.bitrate, lines);
         return;
     }
 }

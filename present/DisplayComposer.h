@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/ClipKind.h"
@@ -15,9 +16,11 @@ namespace lumetrak {
 // Depends on the date alone, any year.
 int WeekdayOfDate(int year, int month, int day);
 
-// "%.0f" of the bitrate with an apostrophe before its last three digits, then the pictures per
+// "%.0f" of the bitrate with an apostrophe before its last three digits, then the frames per
 // GOP and the frame rate: "22'000kbps 12f/GOP  25.00fps".
 std::wstring BitrateText(double kilobitsPerSecond, std::int64_t picturesPerGop, double frameRate);
+// The bitrate line of a measurement; empty without one.
+std::wstring BitrateLine(const std::optional<BitrateMeasurement>& bitrate);
 
 // Shows the record in the lines, with the composer of the clip's kind. As the dialog's GPS box
 // does, the lines keep their GPS text when the record has none.

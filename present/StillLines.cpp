@@ -237,13 +237,13 @@ std::wstring StillGpsText(const GpsPosition& position)
     return text;
 }
 
-void ComposeStillLines(const StillRecording& still, const std::wstring& bitrateText, DisplayLines& lines)
+void ComposeStillLines(const StillRecording& still, const std::optional<BitrateMeasurement>& bitrate, DisplayLines& lines)
 {
     if (!still.recorded) {
         lines.date.clear();
         lines.settings.clear();
         lines.exposure.clear();
-        lines.camera = bitrateText;
+        lines.camera = BitrateLine(bitrate);
         lines.gpsShown = false;
         return;
     }
@@ -251,7 +251,7 @@ void ComposeStillLines(const StillRecording& still, const std::wstring& bitrateT
     lines.settings = SettingsLine(still);
     lines.exposure = ExposureLine(still);
     const std::wstring camera = CameraLine(still);
-    lines.camera = camera.empty() ? bitrateText : camera + std::wstring(kCameraLineGap) + bitrateText;
+    lines.camera = camera.empty() ? BitrateLine(bitrate) : camera + std::wstring(kCameraLineGap) + BitrateLine(bitrate);
     lines.gpsShown = still.gps.has_value();
     if (still.gps)
         lines.gps = StillGpsText(*still.gps);

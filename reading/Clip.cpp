@@ -243,9 +243,9 @@ void Clip::Readers::DecodeRecordingMetadata()
 void Clip::Readers::MeasureBitrate()
 {
     if (kind == ClipKind::Xavc)
-        xavc.MeasureBitrate(frameRate, record.bitrateText);
+        record.bitrate = xavc.MeasureBitrate(frameRate);
     else
-        stream.MeasureBitrate(frameRate, record.bitrateText);
+        record.bitrate = stream.MeasureBitrate(frameRate);
 }
 
 void Clip::Readers::ScanXavcFrames(const std::function<void(const ScannedLines&)>& onPicture)

@@ -52,8 +52,8 @@ Measured MeasureAt(StreamUnderTest& under, std::int32_t frame)
     EXPECT_TRUE(under.OpenStream());
     EXPECT_TRUE(under.stream.SeekToFrame(frame, under.clipFrameRate));
     under.stream.DecodeRecordingMetadata(under.record);
-    const bool made = under.stream.MeasureBitrate(under.clipFrameRate, under.record.bitrateText);
-    Measured measured{made, under.record.bitrateText, under.stream.Timing().packetsPerPicture};
+    const std::optional<BitrateMeasurement> gop = under.stream.MeasureBitrate(under.clipFrameRate);
+    Measured measured{gop.has_value(), BitrateLine(gop), under.stream.Timing().packetsPerPicture};
     under.EndRefresh();
     return measured;
 }
@@ -106,11 +106,12 @@ TEST(ABitrateMeasurement, atAPPictureCoversTheGopThatPictureBelongsTo)
     ASSERT_LT(frame, 36);
 
     // The first measurement as every later one: what was measured before does not move it.
-    std::wstring text;
-    ASSERT_TRUE(under.stream.MeasureBitrate(25.0, text));
-    EXPECT_EQ(text, L"11'040kbps 12f/GOP  25.00fps");
-    ASSERT_TRUE(under.stream.MeasureBitrate(25.0, text));
-    EXPECT_EQ(text, L"11'040kbps 12f/GOP  25.00fps");
+    const std::optional<BitrateMeasurement> first = under.stream.MeasureBitrate(25.0);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->gopPictureCount, 12);
+    EXPECT_NEAR(first->videoBitrateKbps, 11040.0, 0.5);
+    EXPECT_EQ(BitrateLine(first), L"11'040kbps 12f/GOP  25.00fps");
+    EXPECT_EQ(under.stream.MeasureBitrate(25.0), first);
     under.EndRefresh();
 }
 
@@ -120,8 +121,7 @@ TEST(ABitrateMeasurement, leavesTheStreamWhereItWasAndTheSeekOnTheMeasuredEstima
     ASSERT_TRUE(under.OpenStream());
     ASSERT_TRUE(under.stream.SeekToFrame(0, under.clipFrameRate));
     const std::int64_t position = under.session.reader.Position();
-    std::wstring text;
-    ASSERT_TRUE(under.stream.MeasureBitrate(under.clipFrameRate, text));
+    ASSERT_TRUE(under.stream.MeasureBitrate(under.clipFrameRate).has_value());
     EXPECT_EQ(under.session.reader.Position(), position);
     EXPECT_EQ(under.stream.Timing().packetsPerPicture, 600u);
     under.EndRefresh();
@@ -143,7 +143,7 @@ TEST(ABitrateMeasurement, ofPicturesSharingOneTimestampGivesNoLine)
     }
     StreamUnderTest under(fixtures::BuildTransportStream(description));
     ASSERT_TRUE(under.ShowFrameWithBitrate(0));
-    EXPECT_EQ(under.record.bitrateText, L"");
+    EXPECT_FALSE(under.record.bitrate.has_value());
 }
 
 TEST(AnXavcBitrateMeasurement, sumsTheVideoSamplesOfTheFramesGop)
@@ -155,11 +155,13 @@ TEST(AnXavcBitrateMeasurement, sumsTheVideoSamplesOfTheFramesGop)
     ASSERT_TRUE(under.ReadTables());
     // Frames 12 to 23: 1 200 210 bytes in 480 ms.
     ASSERT_TRUE(under.ShowFrame(15, true));
-    EXPECT_EQ(under.record.bitrateText, L"20'004kbps 12f/GOP  25.00fps");
+    ASSERT_TRUE(under.record.bitrate.has_value());
+    EXPECT_NEAR(under.record.bitrate->videoBitrateKbps, 1200210.0 * 8 / 480, 1e-6);
+    EXPECT_EQ(BitrateLine(under.record.bitrate), L"20'004kbps 12f/GOP  25.00fps");
 
     // The last GOP holds frames 24 to 29 only.
     ASSERT_TRUE(under.ShowFrame(29, true));
-    EXPECT_EQ(under.record.bitrateText, L"20'005kbps 6f/GOP  25.00fps");
+    EXPECT_EQ(BitrateLine(under.record.bitrate), L"20'005kbps 6f/GOP  25.00fps");
 
     // Tables a damaged file may hold, and a clip without a frame rate: no figure.
     ASSERT_TRUE(under.reader.Open());
@@ -177,10 +179,7 @@ TEST(AnXavcBitrateMeasurement, sumsTheVideoSamplesOfTheFramesGop)
         SCOPED_TRACE(damage.what);
         XavcTables tables = under.xavc.Tables();
         damage.apply(tables, under.reader.Size());
-        BitrateMeasurement gop;
-        std::wstring text = L"earlier";
-        EXPECT_FALSE(MeasureXavcBitrate(under.reader, tables, gop, damage.clipFrameRate, text));
-        EXPECT_EQ(text, L"");
+        EXPECT_FALSE(MeasureXavcBitrate(under.reader, tables, damage.clipFrameRate).has_value());
     }
     under.reader.Close();
 }

@@ -34,7 +34,8 @@ CamcorderRecording SampleClipFrame()
 
 enum class Source { Stream, Xavc };
 
-DisplayLines Compose(const CamcorderRecording& recording, Source source = Source::Stream, const std::wstring& bitrate = L"")
+DisplayLines Compose(const CamcorderRecording& recording, Source source = Source::Stream,
+                     const std::optional<BitrateMeasurement>& bitrate = std::nullopt)
 {
     DisplayLines lines;
     if (source == Source::Xavc)
@@ -185,17 +186,18 @@ TEST(ComposeCamcorderLines, ShowsGpsBoxAndCameraLineAfterTheThreeLines)
         bool gpsFix;
         std::optional<GpsPosition> position;
         std::string model;
-        std::wstring bitrateText;
+        std::optional<BitrateMeasurement> bitrate;
         std::wstring camera;
         std::wstring gps;
         bool gpsShown;
     };
     const Case cases[] = {
-        {"GPS fix without position keeps the box's text", true, std::nullopt, "HDR-CX550VE", L"", L"HDR-CX550VE    ",
+        {"GPS fix without position keeps the box's text", true, std::nullopt, "HDR-CX550VE", std::nullopt, L"HDR-CX550VE    ",
          L"earlier", true},
-        {"a position shows the box", false, position, "", L"24000kbps 12f/GOP  25fps", L"24000kbps 12f/GOP  25fps",
-         L"N48\u00B0 8' 12.00\", ", true},
-        {"model and bitrate", false, std::nullopt, "HDR-CX550VE", L"24000kbps ", L"HDR-CX550VE    24000kbps ", L"earlier", false},
+        {"a position shows the box", false, position, "", BitrateMeasurement{12, 24000.0, 480.0, 25.0},
+         L"24'000kbps 12f/GOP  25.00fps", L"N48\u00B0 8' 12.00\", ", true},
+        {"model and bitrate", false, std::nullopt, "HDR-CX550VE", BitrateMeasurement{15, 999.6, 0.0, 30000.0 / 1001},
+         L"HDR-CX550VE    1'000kbps 15f/GOP  29.97fps", L"earlier", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +207,7 @@ TEST(ComposeCamcorderLines, ShowsGpsBoxAndCameraLineAfterTheThreeLines)
         recording.model = c.model;
         DisplayLines lines;
         lines.gps = L"earlier";
-        ComposeStreamLines(recording, c.bitrateText, lines);
+        ComposeStreamLines(recording, c.bitrate, lines);
         EXPECT_EQ(lines.camera, c.camera);
         EXPECT_EQ(lines.gps, c.gps);
         EXPECT_EQ(lines.gpsShown, c.gpsShown);

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "present/DisplayComposer.h"
 #include "core/Limits.h"
 #include "ts/TransportPacket.h"
 
@@ -105,34 +104,32 @@ GopCount CountGop(ByteReader& reader, std::int64_t start)
 
 }  // namespace
 
-bool MeasureGopBitrate(ByteReader& reader, PacketScanner& scanner, const std::optional<StreamClock>& clock,
-                       BitrateMeasurement& measurement, double clipFrameRate, std::wstring& bitrateText)
+std::optional<BitrateMeasurement> MeasureGopBitrate(ByteReader& reader, PacketScanner& scanner,
+                                                    const std::optional<StreamClock>& clock, double clipFrameRate)
 {
-    bitrateText.clear();
-    measurement = BitrateMeasurement{};
     const std::int64_t resumeAt = reader.Position();
     const std::int64_t start = MeasurementStart(scanner);
     const GopCount count = CountGop(reader, start);
     reader.Seek(resumeAt);
     if (count.iPictures < 1 || count.pictures < 1)
-        return false;
+        return std::nullopt;
 
     const double secondsPerPicture =
         clock ? clock->pictureInterval : static_cast<double>(count.smallestGap) / kPtsTicksPerSecond;
     const float durationMs = std::round(static_cast<float>(count.pictures * secondsPerPicture * 1000.0));
     // Pictures that share one timestamp leave no duration to divide by.
     if (!(durationMs > 0.0f))
-        return false;
+        return std::nullopt;
     // Field pictures count two to a frame; a GOP cut by the clip's end may end on a frame's first field.
     const int picturesPerFrame = clock ? clock->PicturesPerFrame() : 1;
-    const std::int32_t frames = (count.pictures + picturesPerFrame - 1) / picturesPerFrame;
-    measurement.gopPictureCount = frames;
+    BitrateMeasurement measurement;
+    measurement.gopPictureCount = (count.pictures + picturesPerFrame - 1) / picturesPerFrame;
     measurement.gopDurationMs = durationMs;
     measurement.videoBitrateKbps = static_cast<double>(count.videoPackets) * kVideoBytesPerPacket * 8.0 / durationMs;
-    bitrateText = BitrateText(measurement.videoBitrateKbps, frames, clipFrameRate);
+    measurement.frameRate = clipFrameRate;
     scanner.timing.packetsPerPicture =
         static_cast<std::uint32_t>(std::clamp<std::int64_t>(count.videoPackets / count.pictures, 1, 0xFFFFFFFF));
-    return true;
+    return measurement;
 }
 
 }  // namespace lumetrak

@@ -68,9 +68,11 @@ void TransportStreamReader::ScanRecordingData(const std::function<void(double ti
     });
 }
 
-bool TransportStreamReader::MeasureBitrate(double clipFrameRate, std::wstring& bitrateText)
+std::optional<BitrateMeasurement> TransportStreamReader::MeasureBitrate(double clipFrameRate)
 {
-    return MeasureGopBitrate(session_.reader, scanner_, clock_, lastGop_, clipFrameRate, bitrateText);
+    std::optional<BitrateMeasurement> measured = MeasureGopBitrate(session_.reader, scanner_, clock_, clipFrameRate);
+    lastGop_ = measured.value_or(BitrateMeasurement{});
+    return measured;
 }
 
 TransportStreamReader::Clock TransportStreamReader::ReadClock(std::optional<double> hostFrameRate)

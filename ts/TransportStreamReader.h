@@ -34,9 +34,9 @@ public:
     // Reads the whole stream once, in order: the recording data of every picture that carries
     // some, in display order, with its time from the clip's first frame.
     void ScanRecordingData(const std::function<void(double time, const RecordingData& record)>& onPicture);
-    // The bitrate line of the GOP around the picture reached; false, with an empty line, when
-    // nothing could be measured.
-    bool MeasureBitrate(double clipFrameRate, std::wstring& bitrateText);
+    // The bitrate of the GOP around the picture reached, its frames counted at the clip's frame
+    // rate; nothing when nothing could be measured.
+    std::optional<BitrateMeasurement> MeasureBitrate(double clipFrameRate);
     // Frees the packet buffer: nothing is held between refreshes.
     void EndRefresh() { scanner_.FreePacketBuffer(); }
 

@@ -57,7 +57,7 @@ void ReadXavcClip(ByteReader& reader)
             continue;
         record.ResetForFrame();
         xavc.DecodeFrameRecord(record.camcorder);
-        xavc.MeasureBitrate(frameRate, record.bitrateText);
+        record.bitrate = xavc.MeasureBitrate(frameRate);
         Show(record, ClipKind::Xavc);
     }
 }

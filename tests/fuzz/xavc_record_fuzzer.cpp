@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     RecordingData record;
     DecodeXavcFrameRecord(reader, tables, record.camcorder);
-    BitrateMeasurement gop;
-    MeasureXavcBitrate(reader, tables, gop, kDefaultFrameRate, record.bitrateText);
+    record.bitrate = MeasureXavcBitrate(reader, tables, kDefaultFrameRate);
     DisplayLines lines;
     ComposeDisplay(record, ClipKind::Xavc, lines);
     return 0;
