@@ -109,7 +109,7 @@ bool ClipFrames::IsStill() const
 // A still is read once, when it is recognised: its lines are shown as its Exif block has them.
 ShownFrame ClipFrames::Still() const
 {
-    return ShownFrame{clip_->StillLines(), std::nullopt, std::nullopt, std::nullopt};
+    return ShownFrame{clip_->StillLines(), clip_->StillValues(), std::nullopt, std::nullopt, std::nullopt};
 }
 
 // A scanned picture also names the frame shown at its time.
@@ -121,7 +121,7 @@ bool ClipFrames::Scan(const Sink& sink)
         [&](const ScannedLines& picture) {
             // A picture displayed before the first frame (reordered ahead of the first I picture) is frame 0's.
             const auto frame = static_cast<std::int32_t>(std::max(0.0, std::floor(picture.time * rate + kFrameNoise)));
-            sink(ShownFrame{picture.lines, frame, L"@" + FormatTimecode(frame / rate, rate), picture.time});
+            sink(ShownFrame{picture.lines, picture.values, frame, L"@" + FormatTimecode(frame / rate, rate), picture.time});
         },
         refusal);
     if (!read)
@@ -143,7 +143,7 @@ bool ClipFrames::ShowFrames(FramePlan plan, const Sink& sink)
         const FrameLines shown = clip_->LinesOfFrame(*frame, options_.withBitrate);
         switch (shown.outcome) {
         case FrameLines::Outcome::Shown:
-            sink(ShownFrame{shown.lines, *frame, L"@" + FormatTimecode(*frame / rate, rate), std::nullopt});
+            sink(ShownFrame{shown.lines, shown.values, *frame, L"@" + FormatTimecode(*frame / rate, rate), std::nullopt});
             continue;
         case FrameLines::Outcome::Refused:
             Say(RefusalText(shown.refusal));

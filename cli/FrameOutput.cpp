@@ -1,8 +1,11 @@
 #include "cli/FrameOutput.h"
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "cli/Utf8.h"
+#include "core/NarrowText.h"
 #include "present/ControlCharacters.h"
 
 namespace lumetrak::cli {
@@ -58,6 +61,40 @@ std::string Seconds(double seconds)
     return (seconds < 0 ? "-" : "") + std::to_string(milliseconds / 1000) + "." + Digits(milliseconds % 1000, 3);
 }
 
+std::string JsonNumber(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+template <typename T, typename Write>
+std::string JsonOr(const std::optional<T>& value, Write write)
+{
+    return value ? write(*value) : std::string("null");
+}
+
+// The values the frame's recording data stands for, null where the clip holds none.
+std::string ValuesObject(const RecordingValues& v)
+{
+    const auto text = [](const std::string& s) { return JsonString(WidenUpToZero(s)); };
+    const auto number = [](double d) { return JsonNumber(d); };
+    const auto whole = [](int i) { return std::to_string(i); };
+    const auto whiteBalance = [](WhiteBalance w) {
+        const std::optional<std::string> name = WhiteBalanceName(w);
+        return name ? "\"" + *name + "\"" : std::string("null");
+    };
+    return "{\"recorded\": " + JsonOr(v.recorded, [&](const CalendarMoment& m) { return text(MomentText(m)); }) +
+           ", \"utc_offset\": " + JsonOr(v.utcOffsetMinutes, [&](int m) { return text(UtcOffsetText(m)); }) +
+           ", \"exposure_time\": " + JsonOr(v.exposureTime, [&](Rational r) { return text(ExposureTimeText(r)); }) +
+           ", \"f_number\": " + JsonOr(v.fNumber, number) + ", \"gain_db\": " + JsonOr(v.gainDb, whole) +
+           ", \"iso\": " + JsonOr(v.iso, whole) + ", \"focal_length_mm\": " + JsonOr(v.focalLengthMillimetres, whole) +
+           ", \"white_balance\": " + JsonOr(v.whiteBalance, whiteBalance) +
+           ", \"stabiliser\": " + JsonOr(v.stabiliserOn, [](bool on) { return std::string(on ? "true" : "false"); }) +
+           ", \"model\": " + JsonOr(v.model, text) + ", \"latitude\": " + JsonOr(v.latitude, number) +
+           ", \"longitude\": " + JsonOr(v.longitude, number) + ", \"altitude_m\": " + JsonOr(v.altitudeMetres, number) + "}";
+}
+
 std::wstring_view TextOf(const DisplayLines& lines, CueLine line)
 {
     switch (line) {
@@ -109,7 +146,8 @@ std::string JsonLine(const std::string& file, const ShownFrame& shown)
            ", \"date\": " + JsonString(lines.date) + ", \"settings\": " + JsonString(lines.settings) +
            ", \"exposure\": " + JsonString(lines.exposure) + ", \"camera\": " + JsonString(lines.camera) +
            ", \"gps\": " + (lines.gpsShown ? JsonString(lines.gps) : std::string("null")) +
-           (shown.time ? ", \"time\": " + Seconds(*shown.time) : std::string()) + "}\n";
+           (shown.time ? ", \"time\": " + Seconds(*shown.time) : std::string()) + ", \"values\": " + ValuesObject(shown.values) +
+           "}\n";
 }
 
 SubRipWriter::SubRipWriter(std::vector<CueLine> lines, double frameRate, std::optional<std::int32_t> lastFrame)

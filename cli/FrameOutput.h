@@ -7,12 +7,14 @@
 
 #include "cli/CommandLine.h"
 #include "present/DisplayLines.h"
+#include "present/RecordingValues.h"
 
 namespace lumetrak::cli {
 
 // The lines shown for a frame of a clip (with its number and offset) or for a still (neither).
 struct ShownFrame {
     DisplayLines lines;
+    RecordingValues values;
     std::optional<std::int32_t> frame;
     std::optional<std::wstring> offset;
     std::optional<double> time;  // a scanned picture's own time, seconds from the clip's start

@@ -22,11 +22,11 @@ constexpr std::uint32_t kFtypBox24 = 0x00000018;
 constexpr std::uint32_t kFtyp = 0x66747970;  // "ftyp"
 constexpr std::uint32_t kXavcBrand = 0x58415643;  // "XAVC"
 
-DisplayLines ComposedLines(const RecordingData& record, ClipKind kind)
+ScannedLines Scanned(double time, const RecordingData& record, ClipKind kind)
 {
-    DisplayLines lines;
-    ComposeDisplay(record, kind, lines);
-    return lines;
+    ScannedLines scanned{time, {}, ValuesOf(record, kind)};
+    ComposeDisplay(record, kind, scanned.lines);
+    return scanned;
 }
 
 }  // namespace
@@ -257,7 +257,7 @@ void Clip::Readers::ScanXavcFrames(const std::function<void(const ScannedLines&)
             break;
         RecordingData frameRecord;
         xavc.DecodeFrameRecord(frameRecord.camcorder);
-        onPicture(ScannedLines{static_cast<double>(frame) / frameRate, ComposedLines(frameRecord, ClipKind::Xavc)});
+        onPicture(Scanned(static_cast<double>(frame) / frameRate, frameRecord, ClipKind::Xavc));
     }
 }
 
@@ -311,6 +311,13 @@ DisplayLines Clip::StillLines() const
     return lines;
 }
 
+RecordingValues Clip::StillValues() const
+{
+    if (!readers_->ShowsOneSet())
+        return {};
+    return ValuesOf(readers_->record, *readers_->kind);
+}
+
 FrameLines Clip::LinesOfFrame(std::int32_t frame, bool withBitrate)
 {
     Readers& readers = *readers_;
@@ -321,6 +328,7 @@ FrameLines Clip::LinesOfFrame(std::int32_t frame, bool withBitrate)
         } else if (readers.ShowsOneSet()) {
             result.outcome = FrameLines::Outcome::Shown;
             readers.shown = StillLines();
+            result.values = StillValues();
         } else if (!readers.SeekToFrame(frame)) {
             result.outcome = FrameLines::Outcome::NotReached;
         } else {
@@ -328,6 +336,7 @@ FrameLines Clip::LinesOfFrame(std::int32_t frame, bool withBitrate)
             if (withBitrate)
                 readers.MeasureBitrate();
             ComposeDisplay(readers.record, *readers.kind, readers.shown);
+            result.values = ValuesOf(readers.record, *readers.kind);
             result.outcome = FrameLines::Outcome::Shown;
         }
     } catch (...) {
@@ -349,7 +358,7 @@ bool Clip::ScanRecordingData(const std::function<void(const ScannedLines&)>& onP
             read = false;
         } else if (readers.kind == ClipKind::TransportStream) {
             readers.stream.ScanRecordingData([&](double time, const RecordingData& record) {
-                onPicture(ScannedLines{time, ComposedLines(record, ClipKind::TransportStream)});
+                onPicture(Scanned(time, record, ClipKind::TransportStream));
             });
         } else if (readers.kind == ClipKind::Xavc) {
             readers.ScanXavcFrames(onPicture);

@@ -11,6 +11,7 @@
 #include "core/ClipSource.h"
 #include "core/RecordingData.h"
 #include "present/DisplayLines.h"
+#include "present/RecordingValues.h"
 
 namespace lumetrak {
 
@@ -33,6 +34,7 @@ struct FrameLines {
     };
     Outcome outcome = Outcome::Refused;
     DisplayLines lines;
+    RecordingValues values;  // of the picture shown, when one was
     ClipRefusal refusal = ClipRefusal::None;
 };
 
@@ -40,6 +42,7 @@ struct FrameLines {
 struct ScannedLines {
     double time = 0.0;  // seconds from the clip's first frame
     DisplayLines lines;
+    RecordingValues values;
 };
 
 // A clip as its clients (the dialog, the command-line tool) read it. Every refresh opens the
@@ -62,8 +65,9 @@ public:
     // cannot be told (its frames are then sought one by one).
     std::optional<std::int32_t> LastFrame() const;
 
-    // The one set of lines of a still, or of an MP4 clip carrying an Exif block.
+    // The one set of lines of a still, or of an MP4 clip carrying an Exif block, and its values.
     DisplayLines StillLines() const;
+    RecordingValues StillValues() const;
     // The lines of a frame, with the bitrate of the GOP around it on the camera line when asked.
     FrameLines LinesOfFrame(std::int32_t frame, bool withBitrate);
     // One pass over the whole clip, in order: the lines of every picture of a transport stream

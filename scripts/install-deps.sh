@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Lumetrak needs: the Linux toolchain and
 # GoogleTest, nlohmann's JSON parser that reads the command's JSON lines in the tests, ffmpeg that
-# reads its subtitles back, the mingw-w64 cross compiler for the Windows binaries, Wine to run
-# them, Xvfb for the plug-in's window tests, and clang with libFuzzer and the sanitizer runtimes
-# (libclang-rt) for the fuzz targets, with llvm-symbolizer (llvm) for the findings' stacks. Does
-# nothing when all are already installed.
+# reads its subtitles back, ExifTool that the sample stills' values are checked against, the
+# mingw-w64 cross compiler for the Windows binaries, Wine to run them, Xvfb for the plug-in's
+# window tests, and clang with libFuzzer and the sanitizer runtimes (libclang-rt) for the fuzz
+# targets, with llvm-symbolizer (llvm) for the findings' stacks. Does nothing when all are
+# already installed.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,7 @@ packages=(
     googletest
     nlohmann-json3-dev
     ffmpeg
+    libimage-exiftool-perl
     g++-mingw-w64-x86-64-posix
     wine
     wine64

@@ -90,7 +90,11 @@ TEST_F(OnTheRealSamples, theJsonFormOfFrameZeroIsOneLineWithEveryKey)
               "{\"file\": \"sony_25p.m2ts\", \"frame\": 0, \"offset\": \"@00:00:00;00\", "
               "\"date\": \"2014-05-03  Sat 14:22:05 \", \"settings\": \"StyOn  WBauto  AutoExp\", "
               "\"exposure\": \"1/1000 F2.8 +0dB 40mm\", \"camera\": \"HDR-CX550VE    \", "
-              "\"gps\": \"N35\u00B0 39' 31.00\\\", E139\u00B0 44' 44.00\\\"  +25m\"}\n");
+              "\"gps\": \"N35\u00B0 39' 31.00\\\", E139\u00B0 44' 44.00\\\"  +25m\", "
+              "\"values\": {\"recorded\": \"2014-05-03T14:22:05\", \"utc_offset\": \"+01:00\", \"exposure_time\": \"1/1000\", "
+              "\"f_number\": 2.8, \"gain_db\": 0, \"iso\": null, \"focal_length_mm\": 40, \"white_balance\": \"auto\", "
+              "\"stabiliser\": true, \"model\": \"HDR-CX550VE\", \"latitude\": 35.65858055555555, "
+              "\"longitude\": 139.74543333333332, \"altitude_m\": 25}}\n");
     EXPECT_EQ(run.err, "");
 }
 
@@ -291,7 +295,10 @@ TEST_F(OnBuiltClips, aClipWithoutGpsShowsNoGpsLineAndJsonSaysNull)
     EXPECT_EQ(json.out,
               "{\"file\": \"no_gps.m2ts\", \"frame\": 0, \"offset\": \"@00:00:00;00\", "
               "\"date\": \"2014-05-03  Sat 14:22:05 \", \"settings\": \"StyOn  WBauto  AutoExp\", "
-              "\"exposure\": \"1/1000 F2.8 +0dB 40mm\", \"camera\": \"HDR-CX550VE    \", \"gps\": null}\n");
+              "\"exposure\": \"1/1000 F2.8 +0dB 40mm\", \"camera\": \"HDR-CX550VE    \", \"gps\": null, "
+              "\"values\": {\"recorded\": \"2014-05-03T14:22:05\", \"utc_offset\": \"+01:00\", \"exposure_time\": \"1/1000\", "
+              "\"f_number\": 2.8, \"gain_db\": 0, \"iso\": null, \"focal_length_mm\": 40, \"white_balance\": \"auto\", "
+              "\"stabiliser\": true, \"model\": \"HDR-CX550VE\", \"latitude\": null, \"longitude\": null, \"altitude_m\": null}}\n");
 }
 
 TEST_F(OnBuiltClips, jsonGivesOneObjectPerFrameInOrder)
