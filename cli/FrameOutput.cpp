@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "cli/Utf8.h"
-#include "core/NarrowText.h"
+#include "present/NarrowText.h"
 #include "present/ControlCharacters.h"
 
 namespace lumetrak::cli {
 
 namespace {
 
-// Text from the file as printed: UTF-8, control characters escaped.
+// A file name as printed: UTF-8, control characters escaped. The lines come escaped already.
 std::string Shown(std::wstring_view text)
 {
     return ToUtf8(EscapeControlCharacters(text));
@@ -20,13 +20,13 @@ std::string Shown(std::wstring_view text)
 
 std::string Line(const char* label, std::wstring_view text)
 {
-    return label + Shown(text) + "\n";
+    return label + ToUtf8(text) + "\n";
 }
 
 // A cue's line: blanks at its end dropped, as a player would not show them.
 std::string CueText(std::wstring_view text)
 {
-    std::string shown = Shown(text);
+    std::string shown = ToUtf8(text);
     shown.erase(shown.find_last_not_of(' ') + 1);
     return shown;
 }

@@ -4,7 +4,6 @@
 #include "dialog/KeyboardHook.h"
 #include "dialog/Win32FileSource.h"
 #include "core/BufferedClipSource.h"
-#include "present/ControlCharacters.h"
 #include "present/DisplayLines.h"
 #include "present/Labels.h"
 #include "present/Timecode.h"
@@ -376,12 +375,11 @@ void CVideoFilterDialog::TellHostPosition(std::int64_t offset)
 void CVideoFilterDialog::ShowLines(const lumetrak::DisplayLines& lines)
 {
     // Texts from the file, control characters escaped: a newline in a model would break its line.
-    using lumetrak::EscapeControlCharacters;
-    SetItemText(IDC_DATE_LINE, EscapeControlCharacters(lines.date));
-    SetItemText(IDC_SETTINGS_LINE, EscapeControlCharacters(lines.settings));
-    SetItemText(IDC_EXPOSURE_LINE, EscapeControlCharacters(lines.exposure));
-    SetItemText(IDC_CAMERA_LINE, EscapeControlCharacters(lines.camera));
-    SetItemText(IDC_DETAIL_EDIT, EscapeControlCharacters(lines.gps));
+    SetItemText(IDC_DATE_LINE, lines.date);
+    SetItemText(IDC_SETTINGS_LINE, lines.settings);
+    SetItemText(IDC_EXPOSURE_LINE, lines.exposure);
+    SetItemText(IDC_CAMERA_LINE, lines.camera);
+    SetItemText(IDC_DETAIL_EDIT, lines.gps);
     ShowWindow(Item(IDC_DETAIL_EDIT), lines.gpsShown ? SW_SHOW : SW_HIDE);
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/NarrowText.h"
 #include "mp4/BoxWalker.h"
 #include "mp4/TrackTiming.h"
 #include "mp4/XavcBitrate.h"

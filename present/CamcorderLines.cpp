@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/NarrowText.h"
+#include "present/NarrowText.h"
 #include "present/DisplayComposer.h"
 #include "present/Labels.h"
 #include "present/NumberText.h"

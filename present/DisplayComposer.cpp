@@ -3,6 +3,7 @@
 #include <string>
 
 #include "present/CamcorderLines.h"
+#include "present/ControlCharacters.h"
 #include "present/StillLines.h"
 #include "present/Labels.h"
 #include "present/NumberText.h"
@@ -59,7 +60,9 @@ std::wstring BitrateLine(const std::optional<BitrateMeasurement>& bitrate)
     return BitrateText(bitrate->videoBitrateKbps, bitrate->gopPictureCount, bitrate->frameRate);
 }
 
-void ComposeDisplay(const RecordingData& record, ClipKind kind, DisplayLines& lines)
+namespace {
+
+void ComposeOfKind(const RecordingData& record, ClipKind kind, DisplayLines& lines)
 {
     switch (kind) {
     case ClipKind::TransportStream:
@@ -73,6 +76,17 @@ void ComposeDisplay(const RecordingData& record, ClipKind kind, DisplayLines& li
         ComposeStillLines(record.still, record.bitrate, lines);
         return;
     }
+}
+
+}  // namespace
+
+// Texts from the file (a model, a lens, an area's name) may hold control characters: the lines
+// carry them escaped, so that no client can be made to show a forged line or to drive a terminal.
+void ComposeDisplay(const RecordingData& record, ClipKind kind, DisplayLines& lines)
+{
+    ComposeOfKind(record, kind, lines);
+    for (std::wstring* line : {&lines.date, &lines.settings, &lines.exposure, &lines.camera, &lines.gps})
+        *line = EscapeControlCharacters(*line);
 }
 
 }  // namespace lumetrak

@@ -22,8 +22,9 @@ std::wstring BitrateText(double kilobitsPerSecond, std::int64_t picturesPerGop, 
 // The bitrate line of a measurement; empty without one.
 std::wstring BitrateLine(const std::optional<BitrateMeasurement>& bitrate);
 
-// Shows the record in the lines, with the composer of the clip's kind. As the dialog's GPS box
-// does, the lines keep their GPS text when the record has none.
+// Shows the record in the lines, with the composer of the clip's kind, control characters from
+// the file escaped. As the dialog's GPS box does, the lines keep their GPS text when the record
+// has none.
 void ComposeDisplay(const RecordingData& record, ClipKind kind, DisplayLines& lines);
 
 }  // namespace lumetrak

@@ -495,11 +495,12 @@ TEST(TheCommandOnForgingTexts, printsOneLinePerFieldWithControlCharactersEscaped
               std::string::npos)
         << run.out;
 
-    // JSON keeps the text as the file has it, escaped as JSON escapes it.
+    // JSON shows the line as the dialog does, and the model as the file has it among the values.
     const ToolRun asJson = RunLumetrak({"--json", "forged.jpg"}, folder.Path());
     const auto objects = JsonLines(asJson.out);
     ASSERT_EQ(objects.size(), 1u) << asJson.out;
-    EXPECT_EQ(objects[0]["camera"].get<std::string>().rfind(model, 0), 0u) << asJson.out;
+    EXPECT_EQ(objects[0]["camera"].get<std::string>().rfind("DSC\\nGPS:       N0 0' 0.00\"\\u001b[2J", 0), 0u) << asJson.out;
+    EXPECT_EQ(objects[0]["values"]["model"], model) << asJson.out;
 }
 
 }  // namespace
