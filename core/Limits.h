@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Every bound the readers put on what a file may ask of them, in one place.
+// The bounds the readers put on what a file may ask of them: how far they read, how much they
+// hold, how many of a thing they take.
 namespace lumetrak::limits {
 
 // A camcorder transport packet: 4-byte arrival-time header + 188-byte transport packet.
@@ -32,6 +33,17 @@ inline constexpr std::int64_t kDetectionScanPackets = (2 << 20) / kPacketSize;
 
 // Boxes an MP4 locator walks before it gives up: a camera writes a few dozen.
 inline constexpr int kMaxMp4Boxes = 4096;
+
+// Bytes of a picture's elementary stream gathered for its parameter sets and recording data:
+// they stand before its first slice, within a few packets.
+inline constexpr std::size_t kPictureHeadBytes = 4096;
+
+// Pictures one walk of the frame seek reads at most: many GOPs of any camcorder.
+inline constexpr int kMostPicturesWalked = 1000;
+
+// Pictures the one-pass scan holds back for reordering at most: far more than any encoder
+// reorders; damaged timestamps that never let them go are handed over in time order beyond this.
+inline constexpr std::size_t kMostHeldPictures = 64;
 
 // Blocks read looking for the next packet of a picture's video stream.
 inline constexpr int kContinuationBlocks = 6;

@@ -40,10 +40,13 @@ constexpr int kMostChildren = 65536;
 constexpr int kShowFrameUnderSlider = 1;
 // What a control shows when there is nothing to show.
 constexpr const wchar_t* kNothingShown = L" ";
+// The editor's palette that lists the clip's file, and its list of facts.
+constexpr std::wstring_view kInformationPalette = L"Information";
+constexpr std::wstring_view kInformationList = L"LIST1";
 
 bool IsInformationPalette(HWND window)
 {
-    const std::wstring_view name = lumetrak::labels::kInformationPalette;
+    const std::wstring_view name = kInformationPalette;
     wchar_t caption[16] = {};
     GetWindowTextW(window, caption, static_cast<int>(name.size()) + 1);
     return name == caption;
@@ -239,7 +242,7 @@ std::optional<std::wstring> CVideoFilterDialog::FindClipFileName() const
     const HWND palette = InformationPalette(owner);
     if (palette == nullptr)
         return std::nullopt;
-    const HWND list = FindWindowExW(palette, nullptr, nullptr, lumetrak::labels::kInformationList.data());
+    const HWND list = FindWindowExW(palette, nullptr, nullptr, kInformationList.data());
     if (list == nullptr || !InThisProcess(list))
         return std::nullopt;
     return ListCellText(list, kPathRow, kPathColumn);

@@ -147,8 +147,6 @@ inline constexpr std::wstring_view kFrameSizeMismatch = L" (!)";
 inline constexpr std::wstring_view kExposureValueSuffix = L"EV";
 
 // Clip information dialog.
-inline constexpr std::wstring_view kInformationPalette = L"Information";
-inline constexpr std::wstring_view kInformationList = L"LIST1";
 inline constexpr std::wstring_view kNoVideoStream = L"*** Has no video stream! ***";
 inline constexpr std::wstring_view kFileNotOpened = L"*** Cannot open the clip's file! ***";
 inline constexpr std::wstring_view kInitialOffset = L"@00:00:00,00";

@@ -141,68 +141,56 @@ TEST(AFrameSeekOfFrameZero, readsFromTheFirstPacket)
     EXPECT_EQ(DecodedDisplayIndex(under.record), 0);
 }
 
-// The seek's own parts on a detected stream, for the states a stream's timestamps can leave
-// them in.
-struct DetectedStream {
-    explicit DetectedStream(std::vector<std::uint8_t> bytes)
-        : source(std::move(bytes)), session(source), scanner(session), seek(session, scanner)
-    {
-        EXPECT_TRUE(session.reader.Open());
-        session.reader.Seek(kBehindFileMagic);
-        EXPECT_TRUE(DetectTransportStream(session, scanner));
-    }
-
-    double ReachedPictureTime() const
-    {
-        const PictureMarks& marks = scanner.marks;
-        const double t = marks.lastPictureType == kIPicture ? marks.iPictureTime : marks.pPictureTime;
-        return t - scanner.timing.clipStartTime;
-    }
-
-    MemoryClipSource source;
-    ClipSession session;
-    PacketScanner scanner;
-    FrameSeek seek;
-};
-
+// The first GOP's pictures share one timestamp: detection measures no picture interval, and the
+// stream tells no clock of its own. The seek reckons in the host's frame interval instead.
 TEST(AFrameSeekWithoutAMeasuredPictureInterval, stillReachesThePicture)
 {
     CamcorderClipOptions options;
     options.entries = EntriesTellingTheIndex;
     options.frames = 250;
     options.packetsPerPicture = 650;
-    DetectedStream stream(fixtures::BuildTransportStream(CamcorderClip(options)));
-    // Two pictures with one timestamp during detection leave an interval of 0.
-    stream.scanner.timing.pictureInterval = 0.0;
+    fixtures::ClipDescription description = CamcorderClip(options);
+    for (int k = 0; k < options.gopLength; ++k)
+        description.pictures[static_cast<std::size_t>(k)].time = 0.0;
+    StreamUnderTest under(fixtures::BuildTransportStream(description));
+    ASSERT_TRUE(under.Detect());
+    ASSERT_EQ(under.stream.Timing().pictureInterval, 0.0);
+    ASSERT_FALSE(under.stream.OwnClock().has_value());
     for (std::int32_t frame : {120, 30, 240}) {
-        ASSERT_TRUE(stream.seek.SeekToFrame(frame, 25.0)) << frame;
-        EXPECT_LE(std::fabs(stream.seek.targetTime - stream.ReachedPictureTime()), 13 / 25.0 + 1e-9) << frame;
+        ASSERT_TRUE(under.ShowFrame(frame)) << frame;
+        EXPECT_LE(std::fabs(under.stream.TargetTime() - under.stream.ReachedPictureTime()), 13 / 25.0 + 1e-9) << frame;
     }
 }
 
+// Pictures of one or two packets: the corrections scale the estimate down, never to nothing,
+// which would freeze every later jump.
 TEST(AFrameSeekCorrection, neverLetsTheEstimateFallToZero)
 {
     CamcorderClipOptions options;
+    options.frames = 250;
+    options.packetsPerPicture = 1;
+    options.iPictureSizeFactor = 1;
     options.entries = EntriesTellingTheIndex;
-    DetectedStream stream(fixtures::BuildTransportStream(CamcorderClip(options)));
-    stream.scanner.timing.packetsPerPicture = 1;
-    double previousDifference = 0.0;
-    stream.seek.targetTime = 1.0;
-    stream.seek.jumpedForward = true;
-    stream.seek.RefineSeek(kIPicture, stream.scanner.timing.clipStartTime + 3.0, previousDifference);
-    EXPECT_EQ(stream.scanner.timing.packetsPerPicture, 1u);
+    options.recordingDataAt = fixtures::RecordingDataAt::IPictures;
+    StreamUnderTest under(fixtures::BuildTransportStream(CamcorderClip(options)));
+    for (std::int32_t frame : {200, 10, 240, 0, 120, 60}) {
+        ASSERT_TRUE(under.ShowFrame(frame)) << frame;
+        EXPECT_GE(under.stream.Timing().packetsPerPicture, 1u) << frame;
+        EXPECT_LE(under.stream.ReachedPictureTime(), under.stream.TargetTime() + 1e-9) << frame;
+    }
 }
 
-TEST(AFrameSeekBeyondTheClip, failsWithoutReadingOutsideIt)
+// A frame beyond the clip shows the clip's last picture, and the jump never leaves the file.
+TEST(AFrameSeekBeyondTheClip, endsOnItsLastPicture)
 {
     CamcorderClipOptions options;
     options.entries = EntriesTellingTheIndex;
     options.packetsPerPicture = 60;
     StreamUnderTest under(fixtures::BuildTransportStream(CamcorderClip(options)));
     for (std::int32_t frame : {100000, 2147483647}) {
-        if (under.ShowFrame(frame)) {
-            EXPECT_GE(under.stream.ReachedPictureTime(), 0.0);
-        }
+        ASSERT_TRUE(under.ShowFrame(frame)) << frame;
+        EXPECT_NEAR(under.stream.ReachedPictureTime(), (options.frames - 1) / 25.0, 1e-9) << frame;
+        EXPECT_EQ(DecodedDisplayIndex(under.record), options.frames - 1) << frame;
     }
     // The clip can still be shown afterwards.
     EXPECT_TRUE(under.ShowFrame(10));

@@ -139,17 +139,20 @@ TEST(TheSampleStillsValues, AgreeWithExifTool)
         EXPECT_EQ(ours["recorded"], date);
         EXPECT_EQ(ours["model"], theirs["Model"]);
         EXPECT_NEAR(ours["f_number"].get<double>(), theirs["FNumber"].get<double>(), 1e-9);
-        if (theirs.contains("ExposureTime"))
+        if (theirs.contains("ExposureTime")) {
             EXPECT_NEAR(Seconds(ours["exposure_time"]), theirs["ExposureTime"].get<double>(), 1e-9);
-        else
+        } else {
             EXPECT_TRUE(ours["exposure_time"].is_null());
+        }
         // ExifTool writes 0 where a still records no ISO.
-        if (theirs.value("ISO", 0) != 0)
+        if (theirs.value("ISO", 0) != 0) {
             EXPECT_EQ(ours["iso"], theirs["ISO"]);
-        else
+        } else {
             EXPECT_TRUE(ours["iso"].is_null());
-        if (theirs.contains("FocalLengthIn35mmFormat"))
+        }
+        if (theirs.contains("FocalLengthIn35mmFormat")) {
             EXPECT_EQ(ours["focal_length_mm"], theirs["FocalLengthIn35mmFormat"]);
+        }
         if (theirs.contains("GPSLatitude")) {
             EXPECT_NEAR(ours["latitude"].get<double>(), theirs["GPSLatitude"].get<double>(), 1e-6);
             EXPECT_NEAR(ours["longitude"].get<double>(), theirs["GPSLongitude"].get<double>(), 1e-6);

@@ -24,8 +24,6 @@ constexpr std::int64_t kMarginMetadataAtP = 3000;
 constexpr double kSameInstant = 1.5 / kPtsTicksPerSecond;
 // Pictures between an anchor and the frame's time that the walk reads rather than jump closer.
 constexpr double kPicturesWalkedAtMost = 8.0;
-// Pictures one walk reads at most: many GOPs of any camcorder.
-constexpr int kMostPicturesWalked = 1000;
 
 // Converts a packet count reckoned in double precision without overflowing the 64-bit range.
 std::int64_t ClampedPackets(double packets, std::int64_t limit)
@@ -199,7 +197,7 @@ FrameSeek::Walk FrameSeek::WalkPictures(std::int64_t fromBlock, std::optional<st
     session_.reader.Seek(kFirstBlockOffset + fromBlock * kPacketBytes);
     const double clipStart = scanner_.timing.clipStartTime;
     const double frameTime = targetTime + kSameInstant;
-    for (int pictures = 0; pictures < kMostPicturesWalked; ++pictures) {
+    for (int pictures = 0; pictures < limits::kMostPicturesWalked; ++pictures) {
         const auto start = scanner_.NextPicture();
         if (!start || (endBlock && start->blockIndex >= *endBlock))
             break;

@@ -23,9 +23,6 @@ constexpr std::int64_t kSkipAfterPFrameCoded = 150;
 // Detection gives up at the first PTS-only PES start after this many.
 constexpr std::uint32_t kDetectionPesLimit = 27;
 
-// Bytes of a picture's elementary stream gathered looking for its recording data: its headers
-// and SEI messages stand before its first slice, within a few packets.
-constexpr std::size_t kMaxElementaryStreamBytes = 4096;
 
 }  // namespace
 
@@ -298,7 +295,7 @@ std::vector<std::uint8_t> PacketScanner::ElementaryStreamInBuffer() const
 // PES start is left to be read again.
 bool PacketScanner::AppendNextVideoPayload(std::vector<std::uint8_t>& elementaryStream)
 {
-    if (elementaryStream.size() >= kMaxElementaryStreamBytes)
+    if (elementaryStream.size() >= limits::kPictureHeadBytes)
         return false;
     std::array<std::uint8_t, kBlock> block{};
     for (int blocks = 0; blocks < limits::kContinuationBlocks && !session_.reader.AtEnd(); ++blocks) {

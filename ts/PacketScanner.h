@@ -117,7 +117,6 @@ public:
 
 private:
     struct ScanRun;
-    enum class Matcher : std::int32_t;
 
     bool ReadBlock();
     void ScanPtsOnly(ScanRun& run);

@@ -1,5 +1,7 @@
 #include "ts/RecordingScan.h"
 
+#include "core/Limits.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -9,9 +11,6 @@ namespace lumetrak {
 
 namespace {
 
-// Pictures held back for reordering at most: far more than any encoder reorders; damaged
-// timestamps that never let them go are handed over in time order beyond this.
-constexpr std::size_t kMostHeldPictures = 64;
 
 struct HeldPicture {
     double time;
@@ -28,7 +27,7 @@ public:
         const auto place = std::upper_bound(held_.begin(), held_.end(), time,
                                             [](double t, const HeldPicture& picture) { return t > picture.time; });
         held_.insert(place, HeldPicture{time, std::move(payload)});
-        while (held_.size() > kMostHeldPictures)
+        while (held_.size() > limits::kMostHeldPictures)
             HandOverEarliest();
     }
 

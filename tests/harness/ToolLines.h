@@ -10,8 +10,8 @@
 
 namespace host {
 
-// A stream is sought from where the last seek ended, so a frame's lines can depend on the frames
-// shown before it on the same clip: the tool is asked for the frames the dialog showed, in order.
+// What the tool is asked for: a frame at the host's rate, after the frames the dialog showed
+// before it (which the lines of a frame must not depend on), with the bitrate or a frame size.
 struct ToolRequest {
     std::wstring rate = L"25/1";  // the clip's frame rate as the host gives it
     int frame = 0;
