@@ -50,15 +50,19 @@ std::string ClockTime(double seconds)
 {
     const std::int64_t milliseconds = std::llround(std::fabs(seconds) * 1000.0);
     const std::int64_t whole = milliseconds / 1000;
-    return (seconds < 0 ? "-" : "") + Digits(whole / 3600, 2) + ":" + Digits(whole / 60 % 60, 2) + ":" +
-           Digits(whole % 60, 2) + "." + Digits(milliseconds % 1000, 3);
+    std::string text = seconds < 0 ? "-" : "";
+    text += Digits(whole / 3600, 2) + ":" + Digits(whole / 60 % 60, 2) + ":" + Digits(whole % 60, 2) + "." +
+            Digits(milliseconds % 1000, 3);
+    return text;
 }
 
 // Seconds to the millisecond, whatever the locale.
 std::string Seconds(double seconds)
 {
     const std::int64_t milliseconds = std::llround(std::fabs(seconds) * 1000.0);
-    return (seconds < 0 ? "-" : "") + std::to_string(milliseconds / 1000) + "." + Digits(milliseconds % 1000, 3);
+    std::string text = seconds < 0 ? "-" : "";
+    text += std::to_string(milliseconds / 1000) + "." + Digits(milliseconds % 1000, 3);
+    return text;
 }
 
 std::string JsonNumber(double value)

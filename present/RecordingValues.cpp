@@ -1,6 +1,5 @@
 #include "present/RecordingValues.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 
@@ -107,9 +106,8 @@ RecordingValues StillValues(const StillRecording& still)
 
 std::string TwoFigures(int value)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", value);
-    return text;
+    const std::string figures = std::to_string(value);
+    return figures.size() < 2 ? "0" + figures : figures;
 }
 
 }  // namespace
@@ -121,9 +119,10 @@ RecordingValues ValuesOf(const RecordingData& record, ClipKind kind)
 
 std::string MomentText(const CalendarMoment& m)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", m.year, m.month, m.day, m.hour, m.minute, m.second);
-    return text;
+    std::string year = std::to_string(m.year);
+    year.insert(0, year.size() < 4 ? 4 - year.size() : 0, '0');
+    return year + "-" + TwoFigures(m.month) + "-" + TwoFigures(m.day) + "T" + TwoFigures(m.hour) + ":" + TwoFigures(m.minute) + ":" +
+           TwoFigures(m.second);
 }
 
 std::string UtcOffsetText(int minutes)

@@ -75,6 +75,9 @@ public:
         return value;
     }
 
+    size_t Position() const { return at_; }
+    std::string Between(size_t from, size_t to) const { return text_.substr(from, to - from); }
+
     // A number, true, false or null: the text up to the next separator.
     std::optional<std::string> Bare()
     {
@@ -230,9 +233,11 @@ void ReadAnswer(const std::string& output, ToolAnswer& answer)
 
 }  // namespace
 
-std::optional<JsonMembers> ParseFlatJson(const std::string& text)
+namespace {
+
+// The members of the object at the cursor; an object within it is kept as its text.
+std::optional<JsonMembers> ParseObject(JsonCursor& cursor)
 {
-    JsonCursor cursor(text);
     JsonMembers members;
     if (!cursor.Take('{'))
         return std::nullopt;
@@ -244,13 +249,29 @@ std::optional<JsonMembers> ParseFlatJson(const std::string& text)
         const std::optional<std::string> key = cursor.String();
         if (!key || !cursor.Take(':'))
             return std::nullopt;
+        if (cursor.Peek('{')) {
+            const size_t start = cursor.Position();
+            if (!ParseObject(cursor))
+                return std::nullopt;
+            members[*key] = cursor.Between(start, cursor.Position());
+            continue;
+        }
         const bool quoted = cursor.Peek('"');
         const std::optional<std::string> value = quoted ? cursor.String() : cursor.Bare();
         if (!value)
             return std::nullopt;
         members[*key] = !quoted && *value == "null" ? std::nullopt : value;
     }
-    if (!cursor.AtEnd())
+    return members;
+}
+
+}  // namespace
+
+std::optional<JsonMembers> ParseFlatJson(const std::string& text)
+{
+    JsonCursor cursor(text);
+    std::optional<JsonMembers> members = ParseObject(cursor);
+    if (!members || !cursor.AtEnd())
         return std::nullopt;
     return members;
 }

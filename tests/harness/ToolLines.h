@@ -30,8 +30,9 @@ struct ToolAnswer {
 bool ToolGiven();
 ToolAnswer RunTool(const std::wstring& clip, const ToolRequest& request);
 
-// The members of a flat JSON object of strings, numbers and nulls, each as UTF-8 text; a null
-// member is present without a value. Nothing when the text is not such an object.
+// The members of a JSON object of strings, numbers and nulls, each as UTF-8 text, an object
+// within it as its JSON text; a null member is present without a value. Nothing when the text
+// is not such an object.
 using JsonMembers = std::map<std::string, std::optional<std::string>>;
 std::optional<JsonMembers> ParseFlatJson(const std::string& text);
 
