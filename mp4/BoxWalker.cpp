@@ -76,4 +76,13 @@ std::optional<Box> BoxWalker::After(int skipped)
     return Next();
 }
 
+std::optional<std::uint32_t> WordIn(ByteReader& stream, const Box& box, std::int64_t offset)
+{
+    constexpr std::int64_t kWordBytes = 4;
+    if (offset < 0 || box.end - box.contentStart < offset + kWordBytes)
+        return std::nullopt;
+    stream.Seek(box.contentStart + offset);
+    return stream.ReadU32BE();
+}
+
 }  // namespace lumetrak

@@ -17,6 +17,10 @@ struct Box {
     std::int64_t Size() const { return end - start; }
 };
 
+// The 32-bit field at the offset into the box's content; nothing where the box ends before it,
+// so that a short box is never read into the next.
+std::optional<std::uint32_t> WordIn(ByteReader& stream, const Box& box, std::int64_t offset);
+
 // Walks the boxes of one level, from the first box of a range to its end. A box whose size is
 // below its header or runs beyond the range ends the walk: nothing behind it can be trusted.
 // Positions are checked before they are added, so no size a file states can overflow them.

@@ -22,17 +22,6 @@ std::optional<Box> FindPath(ByteReader& stream, const Box& inside, std::initiali
     return box;
 }
 
-// The 32-bit field at the offset into the box's content; nothing where the box ends before it,
-// so that a short box is never read into the next.
-std::optional<std::uint32_t> FieldOf(ByteReader& stream, const Box& box, std::int64_t offset)
-{
-    constexpr std::int64_t kFieldBytes = 4;
-    if (box.end - box.contentStart < offset + kFieldBytes)
-        return std::nullopt;
-    stream.Seek(box.contentStart + offset);
-    return stream.ReadU32BE();
-}
-
 }  // namespace
 
 double FirstTrackFrameRate(ByteReader& stream, std::int64_t fileSize)
@@ -46,12 +35,12 @@ double FirstTrackFrameRate(ByteReader& stream, std::int64_t fileSize)
     if (!header || !timeToSample)
         return 0.0;
     // Version and flags, then creation and modification times of 32 bits (version 0) or 64.
-    const std::uint32_t version = FieldOf(stream, *header, 0).value_or(0) >> 24;
-    const std::uint32_t timescale = FieldOf(stream, *header, version == 1 ? 20 : 12).value_or(0);
+    const std::uint32_t version = WordIn(stream, *header, 0).value_or(0) >> 24;
+    const std::uint32_t timescale = WordIn(stream, *header, version == 1 ? 20 : 12).value_or(0);
     // Version and flags, the entry count, then the first entry: its sample count and their duration.
-    if (FieldOf(stream, *timeToSample, 4).value_or(0) == 0)
+    if (WordIn(stream, *timeToSample, 4).value_or(0) == 0)
         return 0.0;
-    const std::uint32_t sampleDelta = FieldOf(stream, *timeToSample, 12).value_or(0);
+    const std::uint32_t sampleDelta = WordIn(stream, *timeToSample, 12).value_or(0);
     if (timescale == 0 || sampleDelta == 0 || sampleDelta == 0xFFFFFFFF)
         return 0.0;
     return static_cast<double>(timescale) / sampleDelta;

@@ -41,15 +41,6 @@ std::optional<Box> ChildAt(ByteReader& stream, const Box& parent, int skipped, s
     return box;
 }
 
-// A 32-bit field at the offset into the box's content; nothing when the box is too short for it.
-std::optional<std::uint32_t> WordIn(ByteReader& stream, const Box& box, std::int64_t offset)
-{
-    if (box.end - box.contentStart < offset + 4)
-        return std::nullopt;
-    stream.Seek(box.contentStart + offset);
-    return stream.ReadU32BE();
-}
-
 std::optional<Box> SampleTable(ByteReader& stream, const Box& track, int childrenBeforeMedia)
 {
     const std::optional<Box> media = ChildAt(stream, track, childrenBeforeMedia, FourCc("mdia"));

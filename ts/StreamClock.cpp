@@ -12,9 +12,6 @@ namespace lumetrak {
 
 namespace {
 
-// Muxers round each timestamp to a whole tick: 59.94 pictures a second step 1501 and 1502 ticks.
-constexpr double kRoundingTicks = 2.0;
-
 // How far apart neighbouring pictures are displayed: the smallest gap between the timestamps in
 // display order, and the mean of the gaps that round to it.
 struct DisplayStep {
@@ -35,7 +32,7 @@ std::optional<DisplayStep> MeasureDisplayStep(std::vector<std::int64_t> ticks)
     int steps = 0;
     for (std::size_t i = 1; i < ticks.size(); ++i) {
         const std::int64_t gap = ticks[i] - ticks[i - 1];
-        if (static_cast<double>(gap - smallest) <= kRoundingTicks) {
+        if (static_cast<double>(gap - smallest) <= kTimestampRoundingTicks) {
             sum += static_cast<double>(gap);
             ++steps;
         }
@@ -43,7 +40,7 @@ std::optional<DisplayStep> MeasureDisplayStep(std::vector<std::int64_t> ticks)
     return DisplayStep{smallest, sum / steps};
 }
 
-bool WithinRounding(double a, double b) { return std::fabs(a - b) <= kRoundingTicks; }
+bool WithinRounding(double a, double b) { return std::fabs(a - b) <= kTimestampRoundingTicks; }
 
 // Timestamps alone show field pictures where a frame's two fields stand apart from the pictures
 // around them: the first picture's second field follows it by one step, and the next picture

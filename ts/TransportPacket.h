@@ -16,6 +16,8 @@ inline constexpr std::int64_t kPacketBytes = static_cast<std::int64_t>(limits::k
 inline constexpr std::size_t kNextHeaderBytes = 4;
 inline constexpr std::int64_t kFirstBlockOffset = 4;
 inline constexpr double kPtsTicksPerSecond = 90000.0;
+// Muxers round each timestamp to a whole tick: 59.94 pictures a second step 1501 and 1502 ticks.
+inline constexpr double kTimestampRoundingTicks = 2.0;
 // Presentation timestamps count 33 bits and then start again from 0.
 inline constexpr std::int64_t kPtsWrap = std::int64_t{1} << 33;
 

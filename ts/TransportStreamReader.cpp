@@ -15,8 +15,8 @@ namespace lumetrak {
 
 namespace {
 
-// Muxers round timestamps to whole ticks: a clip this much short of a whole frame holds it.
-constexpr double kTimestampRounding = 2.0 / kPtsTicksPerSecond;
+// A clip this much short of a whole frame holds it: its timestamps were rounded to whole ticks.
+constexpr double kTimestampRounding = kTimestampRoundingTicks / kPtsTicksPerSecond;
 
 }  // namespace
 
