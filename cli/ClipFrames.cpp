@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <system_error>
 #include <variant>
@@ -13,9 +14,6 @@ namespace lumetrak::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A picture's time times the rate this close below a whole frame is rounding noise.
-constexpr double kFrameNoise = 1e-6;
 
 std::string RefusalText(ClipRefusal refusal)
 {
@@ -120,7 +118,7 @@ bool ClipFrames::Scan(const Sink& sink)
     const bool read = clip_->ScanRecordingData(
         [&](const ScannedLines& picture) {
             // A picture displayed before the first frame (reordered ahead of the first I picture) is frame 0's.
-            const auto frame = static_cast<std::int32_t>(std::max(0.0, std::floor(picture.time * rate + kFrameNoise)));
+            const auto frame = static_cast<std::int32_t>(std::min<std::int64_t>(FrameShownAt(picture.time, rate), INT32_MAX));
             sink(ShownFrame{picture.lines, picture.values, frame, L"@" + FormatTimecode(frame / rate, rate), picture.time});
         },
         refusal);

@@ -7,6 +7,7 @@
 #include "cli/Utf8.h"
 #include "present/NarrowText.h"
 #include "present/ControlCharacters.h"
+#include "present/Timecode.h"
 
 namespace lumetrak::cli {
 
@@ -31,38 +32,10 @@ std::string CueText(std::wstring_view text)
     return shown;
 }
 
-std::string Digits(std::int64_t value, int width)
-{
-    std::string text = std::to_string(value);
-    return std::string(text.size() < static_cast<std::size_t>(width) ? width - text.size() : 0, '0') + text;
-}
-
 // hh:mm:ss,mmm
 std::string CueTime(std::int64_t milliseconds)
 {
-    const std::int64_t seconds = milliseconds / 1000;
-    return Digits(seconds / 3600, 2) + ":" + Digits(seconds / 60 % 60, 2) + ":" + Digits(seconds % 60, 2) + "," +
-           Digits(milliseconds % 1000, 3);
-}
-
-// hh:mm:ss.mmm, as --time reads it; a picture displayed before the first frame gets a minus.
-std::string ClockTime(double seconds)
-{
-    const std::int64_t milliseconds = std::llround(std::fabs(seconds) * 1000.0);
-    const std::int64_t whole = milliseconds / 1000;
-    std::string text = seconds < 0 ? "-" : "";
-    text += Digits(whole / 3600, 2) + ":" + Digits(whole / 60 % 60, 2) + ":" + Digits(whole % 60, 2) + "." +
-            Digits(milliseconds % 1000, 3);
-    return text;
-}
-
-// Seconds to the millisecond, whatever the locale.
-std::string Seconds(double seconds)
-{
-    const std::int64_t milliseconds = std::llround(std::fabs(seconds) * 1000.0);
-    std::string text = seconds < 0 ? "-" : "";
-    text += std::to_string(milliseconds / 1000) + "." + Digits(milliseconds % 1000, 3);
-    return text;
+    return ToUtf8(MillisecondClockText(static_cast<double>(milliseconds) / 1000.0, L','));
 }
 
 std::string JsonNumber(double value)
@@ -129,7 +102,7 @@ std::string TextBlock(const ShownFrame& shown)
     const DisplayLines& lines = shown.lines;
     std::string block;
     if (shown.time)
-        block += "Time:      " + ClockTime(*shown.time) + "\n";
+        block += "Time:      " + ToUtf8(MillisecondClockText(*shown.time, L'.')) + "\n";
     else if (shown.offset)
         block += Line("Offset:    ", *shown.offset);
     block += Line("Date:      ", lines.date);
@@ -150,7 +123,7 @@ std::string JsonLine(const std::string& file, const ShownFrame& shown)
            ", \"date\": " + JsonString(lines.date) + ", \"settings\": " + JsonString(lines.settings) +
            ", \"exposure\": " + JsonString(lines.exposure) + ", \"camera\": " + JsonString(lines.camera) +
            ", \"gps\": " + (lines.gpsShown ? JsonString(lines.gps) : std::string("null")) +
-           (shown.time ? ", \"time\": " + Seconds(*shown.time) : std::string()) + ", \"values\": " + ValuesObject(shown.values) +
+           (shown.time ? ", \"time\": " + ToUtf8(MillisecondSecondsText(*shown.time)) : std::string()) + ", \"values\": " + ValuesObject(shown.values) +
            "}\n";
 }
 

@@ -42,7 +42,37 @@ std::int64_t FramesIntoSecond(double fraction, double frameRate)
     return static_cast<std::int64_t>(std::clamp(frames, 0.0, lastFrame));
 }
 
+// The milliseconds of a time's magnitude, its sign apart; beyond kLongestSeconds as that.
+std::int64_t MillisecondsOf(double seconds)
+{
+    const double magnitude = std::fabs(seconds);
+    return std::llround((std::isnan(magnitude) ? 0.0 : std::min(magnitude, kLongestSeconds)) * 1000.0);
+}
+
+std::wstring Sign(double seconds)
+{
+    return seconds < 0.0 && MillisecondsOf(seconds) > 0 ? L"-" : L"";
+}
+
+std::wstring ClockFields(std::int64_t wholeSeconds)
+{
+    return DecimalText(wholeSeconds / 3600, 2) + L":" + DecimalText(wholeSeconds / 60 % 60, 2) + L":"
+        + DecimalText(wholeSeconds % 60, 2);
+}
+
 }  // namespace
+
+std::wstring MillisecondClockText(double seconds, wchar_t separator)
+{
+    const std::int64_t milliseconds = MillisecondsOf(seconds);
+    return Sign(seconds) + ClockFields(milliseconds / 1000) + separator + DecimalText(milliseconds % 1000, 3);
+}
+
+std::wstring MillisecondSecondsText(double seconds)
+{
+    const std::int64_t milliseconds = MillisecondsOf(seconds);
+    return Sign(seconds) + DecimalText(milliseconds / 1000) + L"." + DecimalText(milliseconds % 1000, 3);
+}
 
 std::wstring FormatTimecode(double seconds, double clipFrameRate)
 {
@@ -50,8 +80,7 @@ std::wstring FormatTimecode(double seconds, double clipFrameRate)
     const auto wholeSeconds = static_cast<std::int64_t>(std::floor(time + kNoise));
     const std::int64_t frames = FramesIntoSecond(time - static_cast<double>(wholeSeconds), clipFrameRate);
 
-    return DecimalText(wholeSeconds / 3600, 2) + L":" + DecimalText(wholeSeconds / 60 % 60, 2) + L":"
-        + DecimalText(wholeSeconds % 60, 2) + L";" + DecimalText(frames, 2);
+    return ClockFields(wholeSeconds) + L";" + DecimalText(frames, 2);
 }
 
 std::int64_t FrameShownAt(double seconds, double clipFrameRate)

@@ -48,5 +48,29 @@ TEST(Timecode, EndlessTimeStopsAtTheLongestTimeShown)
     EXPECT_EQ(FormatTimecode(1e300, 25.0), L"277777777:46:40;00");
 }
 
+TEST(MillisecondClock, RoundsToTheNearestMillisecondWithTheSignApart)
+{
+    struct Case {
+        double seconds;
+        std::wstring clock;
+        std::wstring secondsText;
+    };
+    const Case cases[] = {
+        {0.0, L"00:00:00,000", L"0.000"},
+        {62.04, L"00:01:02,040", L"62.040"},
+        {3599.9996, L"01:00:00,000", L"3600.000"},  // rounding carries into every field
+        {360000.5, L"100:00:00,500", L"360000.500"},
+        {-0.02, L"-00:00:00,020", L"-0.020"},  // a picture displayed before the first frame
+        {-0.0001, L"00:00:00,000", L"0.000"},  // no minus before a time that rounds to none
+        {std::numeric_limits<double>::quiet_NaN(), L"00:00:00,000", L"0.000"},
+        {std::numeric_limits<double>::infinity(), L"277777777:46:40,000", L"1000000000000.000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MillisecondClockText(c.seconds, L','), c.clock) << c.seconds;
+        EXPECT_EQ(MillisecondSecondsText(c.seconds), c.secondsText) << c.seconds;
+    }
+    EXPECT_EQ(MillisecondClockText(1.5, L'.'), L"00:00:01.500");
+}
+
 }  // namespace
 }  // namespace lumetrak

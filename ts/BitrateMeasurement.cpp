@@ -54,7 +54,7 @@ struct GopCount {
 // The GOP of the picture the seek stopped at starts at the last I picture decoded before it.
 std::int64_t MeasurementStart(PacketScanner& scanner)
 {
-    const PictureMarks& marks = scanner.marks;
+    const PictureMarks& marks = scanner.Marks();
     if (marks.lastPictureType == kIPicture)
         return marks.reachedPacketIndex * kPacketBytes + kFirstBlockOffset;
     const auto gopStart = scanner.LastPictureBefore(marks.reachedPacketIndex,
@@ -127,8 +127,7 @@ std::optional<BitrateMeasurement> MeasureGopBitrate(ByteReader& reader, PacketSc
     measurement.gopDurationMs = durationMs;
     measurement.videoBitrateKbps = static_cast<double>(count.videoPackets) * kVideoBytesPerPacket * 8.0 / durationMs;
     measurement.frameRate = clipFrameRate;
-    scanner.timing.packetsPerPicture =
-        static_cast<std::uint32_t>(std::clamp<std::int64_t>(count.videoPackets / count.pictures, 1, 0xFFFFFFFF));
+    scanner.EstimatePacketsPerPicture(static_cast<double>(count.videoPackets / count.pictures));
     return measurement;
 }
 

@@ -37,7 +37,7 @@ std::int64_t ClampedPackets(double packets, std::int64_t limit)
 
 void FrameSeek::ChooseToleranceAndMargin(double clipFrameRate)
 {
-    const StreamTiming& timing = scanner_.timing;
+    const StreamTiming& timing = scanner_.Timing();
     // A picture interval of 0 (two pictures with one timestamp) would stall every jump:
     // reckon in the clip's own frame interval instead.
     seekInterval_ = timing.pictureInterval > 0.0 && std::isfinite(timing.pictureInterval) ? timing.pictureInterval
@@ -45,14 +45,14 @@ void FrameSeek::ChooseToleranceAndMargin(double clipFrameRate)
     double picturesInTolerance = 13.0;
     if (seekInterval_ <= kFieldCodedIntervalLimit && timing.FieldCoded()) {
         picturesInTolerance = 24.0;
-        endMarginPackets = kMarginFieldCoded;
-    } else if (scanner_.search.FoundAtP()) {
+        endMarginPackets_ = kMarginFieldCoded;
+    } else if (scanner_.Search().FoundAtP()) {
         picturesInTolerance = 4.0;
-        endMarginPackets = kMarginMetadataAtP;
+        endMarginPackets_ = kMarginMetadataAtP;
     } else {
-        endMarginPackets = kMarginFrameCoded;
+        endMarginPackets_ = kMarginFrameCoded;
     }
-    seekTolerance = picturesInTolerance * seekInterval_;
+    seekTolerance_ = picturesInTolerance * seekInterval_;
 
     // In a clip no larger than the margin every jump would fall back to the start. There the
     // margin keeps a tolerance's worth of pictures clear of the end instead, as it does in a long
@@ -60,12 +60,12 @@ void FrameSeek::ChooseToleranceAndMargin(double clipFrameRate)
     // the last frame. P pictures come every few pictures: half of that is room enough for them,
     // and leaves room for the estimate's error.
     const std::int64_t clipPackets = session_.reader.Size() / kPacketBytes;
-    if (clipPackets <= endMarginPackets) {
-        const bool seeksPPictures = endMarginPackets == kMarginMetadataAtP;
+    if (clipPackets <= endMarginPackets_) {
+        const bool seeksPPictures = endMarginPackets_ == kMarginMetadataAtP;
         const double pictures = seeksPPictures ? picturesInTolerance / 2.0 : picturesInTolerance;
         const std::int64_t packets =
             static_cast<std::int64_t>(std::ceil(pictures)) * std::max<std::int64_t>(1, timing.packetsPerPicture);
-        endMarginPackets = std::min(packets, clipPackets / 2);
+        endMarginPackets_ = std::min(packets, clipPackets / 2);
     }
 }
 
@@ -73,10 +73,10 @@ bool FrameSeek::SeekToFrame(std::int32_t frame, double clipFrameRate)
 {
     if (!(clipFrameRate > 0.0) || !std::isfinite(clipFrameRate))
         return false;
-    targetTime = frame / clipFrameRate;
+    targetTime_ = frame / clipFrameRate;
     ChooseToleranceAndMargin(clipFrameRate);
-    const StreamTiming& timing = scanner_.timing;
-    timeToTarget = targetTime - (timing.previousPictureTime - timing.clipStartTime);
+    const StreamTiming& timing = scanner_.Timing();
+    timeToTarget_ = targetTime_ - (timing.previousPictureTime - timing.clipStartTime);
     JumpByEstimate();
     const bool landed = LandNearTarget();
     return StepToShownPicture(landed ? Landing() : std::nullopt);
@@ -84,8 +84,8 @@ bool FrameSeek::SeekToFrame(std::int32_t frame, double clipFrameRate)
 
 bool FrameSeek::LandNearTarget()
 {
-    const MetadataSearch& search = scanner_.search;
-    if ((search.FoundAtP() && targetTime >= 0) || search.FoundAtPOnly()) {
+    const MetadataSearch& search = scanner_.Search();
+    if ((search.FoundAtP() && targetTime_ >= 0) || search.FoundAtPOnly()) {
         const std::uint8_t reached = scanner_.ScanToPicture(kPPicture, this);
         if (reached == kIPicture || reached == kPPicture)
             return true;
@@ -95,8 +95,8 @@ bool FrameSeek::LandNearTarget()
 
 std::optional<FrameSeek::Picture> FrameSeek::Landing() const
 {
-    const PictureMarks& marks = scanner_.marks;
-    const double clipStart = scanner_.timing.clipStartTime;
+    const PictureMarks& marks = scanner_.Marks();
+    const double clipStart = scanner_.Timing().clipStartTime;
     if (marks.lastPictureType == kIPicture)
         return Picture{marks.iPacketIndex, marks.iPictureTime - clipStart, kIPicture};
     if (marks.lastPictureType == kPPicture)
@@ -106,7 +106,7 @@ std::optional<FrameSeek::Picture> FrameSeek::Landing() const
 
 FrameSeek::Picture FrameSeek::Seen(const PictureStart& start) const
 {
-    return Picture{start.blockIndex, start.presentationTime - scanner_.timing.clipStartTime, start.code};
+    return Picture{start.blockIndex, start.presentationTime - scanner_.Timing().clipStartTime, start.code};
 }
 
 // Walks forward from an anchor (an I or P picture displayed no later than the frame): every
@@ -117,7 +117,7 @@ FrameSeek::Picture FrameSeek::Seen(const PictureStart& start) const
 bool FrameSeek::StepToShownPicture(std::optional<Picture> landing)
 {
     std::optional<Picture> anchor = landing;
-    if (!anchor || anchor->time > targetTime + kSameInstant)
+    if (!anchor || anchor->time > targetTime_ + kSameInstant)
         anchor = AnchorBefore(anchor ? anchor->blockIndex : scanner_.BlockIndexOfLastRead() + 1);
     if (anchor)
         anchor = CloserAnchor(*anchor);
@@ -127,7 +127,7 @@ bool FrameSeek::StepToShownPicture(std::optional<Picture> landing)
     if (walk.shown)
         return Settle(*walk.shown);
     std::int64_t end = firstBlock;
-    for (std::int64_t reach = 2 * std::max<std::int64_t>(1, scanner_.timing.packetsPerPicture); end > 0; reach *= 2) {
+    for (std::int64_t reach = 2 * std::max<std::int64_t>(1, scanner_.Timing().packetsPerPicture); end > 0; reach *= 2) {
         const std::int64_t from = std::max<std::int64_t>(0, end - reach);
         const std::optional<Picture> stretchAnchor = FirstAnchorBetween(from, end);
         if (stretchAnchor) {
@@ -146,15 +146,15 @@ bool FrameSeek::StepToShownPicture(std::optional<Picture> landing)
 // still displayed by then: the walk from it reads a few pictures, not a tolerance's worth.
 FrameSeek::Picture FrameSeek::CloserAnchor(const Picture& anchor)
 {
-    const double picturesToGo = (targetTime - anchor.time) / SeekInterval();
+    const double picturesToGo = (targetTime_ - anchor.time) / SeekInterval();
     if (!(picturesToGo > kPicturesWalkedAtMost))
         return anchor;
-    const auto packetsPerPicture = static_cast<double>(std::max<std::uint32_t>(1, scanner_.timing.packetsPerPicture));
+    const auto packetsPerPicture = static_cast<double>(std::max<std::uint32_t>(1, scanner_.Timing().packetsPerPicture));
     for (double fraction : {1.0, 0.5}) {
         const double pictures = (picturesToGo - kPicturesWalkedAtMost / 2.0) * fraction;
         const std::int64_t from = anchor.blockIndex + ClampedPackets(pictures * packetsPerPicture, session_.reader.Size() / kPacketBytes);
         const std::optional<Picture> closer = FirstAnchorBetween(from, std::numeric_limits<std::int64_t>::max());
-        if (closer && closer->blockIndex > anchor.blockIndex && closer->time <= targetTime + kSameInstant)
+        if (closer && closer->blockIndex > anchor.blockIndex && closer->time <= targetTime_ + kSameInstant)
             return *closer;
     }
     return anchor;
@@ -176,8 +176,8 @@ std::optional<FrameSeek::Picture> FrameSeek::FirstAnchorBetween(std::int64_t fro
 // clip has none.
 std::optional<FrameSeek::Picture> FrameSeek::AnchorBefore(std::int64_t blockIndex)
 {
-    const double frameTime = targetTime + kSameInstant;
-    const double clipStart = scanner_.timing.clipStartTime;
+    const double frameTime = targetTime_ + kSameInstant;
+    const double clipStart = scanner_.Timing().clipStartTime;
     const auto anchor = scanner_.LastPictureBefore(blockIndex, [&](const PictureStart& start) {
         return (start.code == kIPicture || start.code == kPPicture) && start.presentationTime - clipStart <= frameTime;
     });
@@ -195,8 +195,8 @@ FrameSeek::Walk FrameSeek::WalkPictures(std::int64_t fromBlock, std::optional<st
 {
     Walk walk;
     session_.reader.Seek(kFirstBlockOffset + fromBlock * kPacketBytes);
-    const double clipStart = scanner_.timing.clipStartTime;
-    const double frameTime = targetTime + kSameInstant;
+    const double clipStart = scanner_.Timing().clipStartTime;
+    const double frameTime = targetTime_ + kSameInstant;
     for (int pictures = 0; pictures < limits::kMostPicturesWalked; ++pictures) {
         const auto start = scanner_.NextPicture();
         if (!start || (endBlock && start->blockIndex >= *endBlock))
@@ -218,7 +218,7 @@ FrameSeek::Walk FrameSeek::WalkPictures(std::int64_t fromBlock, std::optional<st
 // In a clip where no picture carries recording data, every picture shows the same empty lines.
 bool FrameSeek::CarriesRecordingData()
 {
-    return scanner_.search.metadataFoundAt == 0 || scanner_.ReadRecordingData();
+    return scanner_.Search().metadataFoundAt == 0 || scanner_.ReadRecordingData();
 }
 
 bool FrameSeek::Settle(const Picture& picture)
@@ -226,37 +226,26 @@ bool FrameSeek::Settle(const Picture& picture)
     if (!scanner_.ReturnToPicture(picture.blockIndex))
         return false;
     scanner_.ReadRecordingData();
-    PictureMarks& marks = scanner_.marks;
-    const double time = picture.time + scanner_.timing.clipStartTime;
-    if (picture.code == kIPicture) {
-        marks.iPacketIndex = picture.blockIndex;
-        marks.iPictureTime = time;
-    } else if (picture.code == kPPicture) {
-        marks.pPacketIndex = picture.blockIndex;
-        marks.pPictureTime = time;
-    }
-    marks.lastPictureType = picture.code;
-    marks.reachedPacketIndex = picture.blockIndex;
-    scanner_.timing.previousPictureTime = time;
-    reachedTime = picture.time;
+    scanner_.MarkReached(picture.blockIndex, picture.time + scanner_.Timing().clipStartTime, picture.code);
+    reachedTime_ = picture.time;
     return true;
 }
 
 void FrameSeek::JumpByEstimate()
 {
-    jumpedForward = true;
-    if (targetTime <= 0) {
+    jumpedForward_ = true;
+    if (targetTime_ <= 0) {
         session_.reader.Seek(kFirstBlockOffset);
         return;
     }
     const std::int64_t filePackets = session_.reader.Size() / kPacketBytes + 1;
-    const double picturesToGo = timeToTarget / SeekInterval();
-    const std::int64_t jumpPackets = ClampedPackets(picturesToGo * scanner_.timing.packetsPerPicture, filePackets);
+    const double picturesToGo = timeToTarget_ / SeekInterval();
+    const std::int64_t jumpPackets = ClampedPackets(picturesToGo * scanner_.Timing().packetsPerPicture, filePackets);
     const std::int64_t jump = jumpPackets * kPacketBytes;
     if (jump < 0)
-        jumpedForward = false;
+        jumpedForward_ = false;
 
-    const std::int64_t room = session_.reader.Size() - endMarginPackets * kPacketBytes - session_.reader.Position();
+    const std::int64_t room = session_.reader.Size() - endMarginPackets_ * kPacketBytes - session_.reader.Position();
     std::int64_t position = room < jump ? session_.reader.Position() + room / kPacketBytes * kPacketBytes : session_.reader.Position() + jump;
     if (position - kFirstBlockOffset <= 0)
         position = kEarliestJumpTarget;
@@ -265,19 +254,18 @@ void FrameSeek::JumpByEstimate()
 
 bool FrameSeek::RefineSeek(std::uint8_t pictureType, double pictureTime, double& previousDifference)
 {
-    const double difference = targetTime - (pictureTime - scanner_.timing.clipStartTime);
-    timeToTarget = difference;
-    if (difference == previousDifference || std::fabs(difference) <= seekTolerance)
+    const double difference = targetTime_ - (pictureTime - scanner_.Timing().clipStartTime);
+    timeToTarget_ = difference;
+    if (difference == previousDifference || std::fabs(difference) <= seekTolerance_)
         return false;
 
-    const bool overshot = jumpedForward ? difference < 0 : difference >= 0;
+    const bool overshot = jumpedForward_ ? difference < 0 : difference >= 0;
     const bool atI = pictureType == kIPicture;
     const float factor = overshot ? (atI ? 0.8f : 0.9f) : (atI ? 1.2f : 1.1f);
-    std::uint32_t& estimate = scanner_.timing.packetsPerPicture;
-    const float corrected = std::trunc(static_cast<float>(estimate) * factor);
-    // An estimate of 0 would freeze every later jump; one beyond the clip means nothing.
-    const auto clipPackets = static_cast<float>(session_.reader.Size() / kPacketBytes + 1);
-    estimate = static_cast<std::uint32_t>(std::clamp(corrected, 1.0f, std::min(clipPackets, 4.0e9f)));
+    const float corrected = std::trunc(static_cast<float>(scanner_.Timing().packetsPerPicture) * factor);
+    // An estimate beyond the clip means nothing.
+    const auto clipPackets = static_cast<double>(session_.reader.Size() / kPacketBytes + 1);
+    scanner_.EstimatePacketsPerPicture(std::min(static_cast<double>(corrected), clipPackets));
 
     previousDifference = difference;
     JumpByEstimate();

@@ -19,15 +19,13 @@ public:
     FrameSeek(ClipSession& session, PacketScanner& scanner) : session_(session), scanner_(scanner) {}
 
     bool SeekToFrame(std::int32_t frame, double clipFrameRate);
-    void JumpByEstimate();
     bool RefineSeek(std::uint8_t pictureType, double pictureTime, double& previousDifference) override;
 
-    double targetTime = 0.0;
-    double timeToTarget = 0.0;
-    double seekTolerance = 0.0;
-    std::int64_t endMarginPackets = 0;
-    bool jumpedForward = false;
-    double reachedTime = 0.0;  // the picture stopped at, from the clip's start
+    // The time the last seek aimed at and the time of the picture it stopped at, from the
+    // clip's start, and how far apart the jumps leave the two before the walk.
+    double TargetTime() const { return targetTime_; }
+    double ReachedTime() const { return reachedTime_; }
+    double SeekTolerance() const { return seekTolerance_; }
 
 private:
     // A picture of the stream as the step sees it; time from the clip's start.
@@ -43,6 +41,7 @@ private:
     };
 
     void ChooseToleranceAndMargin(double clipFrameRate);
+    void JumpByEstimate();
     double SeekInterval() const { return seekInterval_; }
     bool LandNearTarget();
     std::optional<Picture> Landing() const;
@@ -58,6 +57,12 @@ private:
     ClipSession& session_;
     PacketScanner& scanner_;
     double seekInterval_ = 0.0;  // picture interval the jumps are reckoned in
+    double targetTime_ = 0.0;
+    double timeToTarget_ = 0.0;
+    double seekTolerance_ = 0.0;
+    std::int64_t endMarginPackets_ = 0;  // room kept clear of the clip's end by every jump
+    bool jumpedForward_ = false;
+    double reachedTime_ = 0.0;
 };
 
 }  // namespace lumetrak

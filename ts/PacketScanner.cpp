@@ -67,29 +67,65 @@ double StreamTiming::Seconds(std::int64_t ticks)
 
 void PacketScanner::ResetForDetection()
 {
-    timing = StreamTiming{};
-    marks = PictureMarks{};
-    search = MetadataSearch{};
+    timing_ = StreamTiming{};
+    marks_ = PictureMarks{};
+    search_ = MetadataSearch{};
 }
 
 void PacketScanner::FreePacketBuffer()
 {
-    packetBuffer.clear();
-    packetBuffer.shrink_to_fit();
-    search.recordingPayload.clear();
-    search.recordingPayload.shrink_to_fit();
+    packetBuffer_.clear();
+    packetBuffer_.shrink_to_fit();
+    search_.recordingPayload.clear();
+    search_.recordingPayload.shrink_to_fit();
+}
+
+void PacketScanner::TakeClock(double pictureInterval, bool fieldCoded)
+{
+    timing_.pictureInterval = pictureInterval;
+    if (fieldCoded)
+        timing_.streamFlags |= StreamTiming::kFieldCoded;
+    else
+        timing_.streamFlags &= ~StreamTiming::kFieldCoded;
+}
+
+void PacketScanner::EstimatePacketsPerPicture(double packets)
+{
+    if (std::isnan(packets))
+        return;
+    timing_.packetsPerPicture = static_cast<std::uint32_t>(std::clamp(packets, 1.0, 4.0e9));
+}
+
+void PacketScanner::MarkReached(std::int64_t blockIndex, double presentationTime, std::uint8_t code)
+{
+    if (code == kIPicture) {
+        marks_.iPacketIndex = blockIndex;
+        marks_.iPictureTime = presentationTime;
+    } else if (code == kPPicture) {
+        marks_.pPacketIndex = blockIndex;
+        marks_.pPictureTime = presentationTime;
+    }
+    marks_.lastPictureType = code;
+    marks_.reachedPacketIndex = blockIndex;
+    timing_.previousPictureTime = presentationTime;
+}
+
+void PacketScanner::HoldBlock(std::span<const std::uint8_t> block)
+{
+    packetBuffer_.assign(kBlock, 0);
+    std::copy_n(block.begin(), std::min(block.size(), kBlock), packetBuffer_.begin());
 }
 
 void PacketScanner::RestoreBlockSize()
 {
-    if (packetBuffer.size() != kBlock)
-        packetBuffer.assign(kBlock, 0);
+    if (packetBuffer_.size() != kBlock)
+        packetBuffer_.assign(kBlock, 0);
 }
 
 bool PacketScanner::ReadBlock()
 {
-    session_.reader.Read(packetBuffer.data(), packetBuffer.size());
-    return TransportPacket(packetBuffer).HasSync();
+    session_.reader.Read(packetBuffer_.data(), packetBuffer_.size());
+    return TransportPacket(packetBuffer_).HasSync();
 }
 
 std::int64_t PacketScanner::BlockIndexOfLastRead() const
@@ -105,7 +141,7 @@ void PacketScanner::SkipPackets(std::int64_t count)
 std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* refiner)
 {
     RestoreBlockSize();
-    search.recordingPayload.clear();
+    search_.recordingPayload.clear();
     ScanRun run;
     run.wanted = wantedType;
     run.refiner = refiner;
@@ -124,26 +160,26 @@ std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* 
         }
         // Audio PES are a few packets long, interleaved with the video's: no skip behind one can
         // be sure to stay clear of the next picture's start.
-        const TransportPacket packet(packetBuffer);
+        const TransportPacket packet(packetBuffer_);
         if (!packet.IsVideoPesStart())
             continue;
-        ++timing.pesStartCount;
+        ++timing_.pesStartCount;
         switch (packet.Timestamps()) {
         case TimestampFlags::PtsOnly:
-            run.t = timing.Seconds(packet.PtsTicks());
+            run.t = timing_.Seconds(packet.PtsTicks());
             ScanPtsOnly(run);
             break;
         case TimestampFlags::PtsAndDts:
-            run.t = timing.Seconds(packet.PtsTicks());
+            run.t = timing_.Seconds(packet.PtsTicks());
             ScanPtsAndDts(run);
             if (!run.anyStartCode) {
                 session_.scanFailed = true;
                 return run.result;
             }
-            timing.previousPictureTime = run.t;
+            timing_.previousPictureTime = run.t;
             break;
         case TimestampFlags::None:
-            timing.previousPictureTime = run.t;
+            timing_.previousPictureTime = run.t;
             break;
         }
     }
@@ -154,25 +190,25 @@ void PacketScanner::ScanPtsOnly(ScanRun& run)
 {
     run.pRun = 0;
     if (!run.detecting) {
-        SkipPackets(timing.SkipWithinPicture(kSkipAfterPtsOnlySeeking));
-        timing.previousPictureTime = run.t;
+        SkipPackets(timing_.SkipWithinPicture(kSkipAfterPtsOnlySeeking));
+        timing_.previousPictureTime = run.t;
         return;
     }
-    timing.clipStartTime = std::min(timing.clipStartTime, run.t);
-    timing.pictureInterval = std::min(timing.pictureInterval, std::fabs(run.t - timing.previousPictureTime));
-    if (timing.pesStartCount > kDetectionPesLimit) {
+    timing_.clipStartTime = std::min(timing_.clipStartTime, run.t);
+    timing_.pictureInterval = std::min(timing_.pictureInterval, std::fabs(run.t - timing_.previousPictureTime));
+    if (timing_.pesStartCount > kDetectionPesLimit) {
         run.stop = true;
         return;
     }
-    SkipPackets(timing.SkipWithinPicture(kSkipAfterPtsOnlyDetecting));
-    timing.previousPictureTime = run.t;
+    SkipPackets(timing_.SkipWithinPicture(kSkipAfterPtsOnlyDetecting));
+    timing_.previousPictureTime = run.t;
 }
 
 void PacketScanner::ScanPtsAndDts(ScanRun& run)
 {
     if (run.detecting)
-        timing.pictureInterval = std::min(timing.pictureInterval, std::fabs(run.t - timing.previousPictureTime));
-    const auto delimiter = TransportPacket(packetBuffer).FindPictureDelimiter(run.anyStartCode);
+        timing_.pictureInterval = std::min(timing_.pictureInterval, std::fabs(run.t - timing_.previousPictureTime));
+    const auto delimiter = TransportPacket(packetBuffer_).FindPictureDelimiter(run.anyStartCode);
     if (!delimiter)
         return;
     session_.scanFailed = false;
@@ -184,9 +220,9 @@ void PacketScanner::HandlePicture(ScanRun& run, std::uint8_t code)
 {
     switch (code) {
     case kBPicture:
-        timing.clipStartTime = std::min(timing.clipStartTime, run.t);
+        timing_.clipStartTime = std::min(timing_.clipStartTime, run.t);
         run.pRun = 0;
-        SkipPackets(timing.SkipWithinPicture(kSkipAfterBPicture));
+        SkipPackets(timing_.SkipWithinPicture(kSkipAfterBPicture));
         break;
     case kPPicture:
         HandlePPicture(run);
@@ -203,19 +239,19 @@ void PacketScanner::HandlePPicture(ScanRun& run)
 {
     run.pRun += 1;
     if (run.pRun > 3)
-        timing.streamFlags |= StreamTiming::kFieldCoded;
-    marks.pPictureTime = run.t;
-    marks.pPacketIndex = BlockIndexOfLastRead();
-    marks.lastPictureType = kPPicture;
+        timing_.streamFlags |= StreamTiming::kFieldCoded;
+    marks_.pPictureTime = run.t;
+    marks_.pPacketIndex = BlockIndexOfLastRead();
+    marks_.lastPictureType = kPPicture;
     if (run.detecting)
-        timing.clipStartTime = std::min(timing.clipStartTime, run.t);
+        timing_.clipStartTime = std::min(timing_.clipStartTime, run.t);
 
     if (run.wanted == kIPicture) {
-        SkipPackets(timing.SkipWithinPicture(timing.FieldCoded() ? kSkipAfterPFieldCoded : kSkipAfterPFrameCoded));
+        SkipPackets(timing_.SkipWithinPicture(timing_.FieldCoded() ? kSkipAfterPFieldCoded : kSkipAfterPFrameCoded));
         return;
     }
     if (run.detecting) {
-        if (timing.FieldCoded()) {
+        if (timing_.FieldCoded()) {
             run.stop = run.pRun >= 3;
             return;
         }
@@ -226,37 +262,37 @@ void PacketScanner::HandlePPicture(ScanRun& run)
     if (run.Refine(kPPicture))
         return;
     run.stop = true;
-    if (search.FoundAtP())
+    if (search_.FoundAtP())
         SearchMetadata(MetadataSearch::kAtPPictures);
 }
 
 void PacketScanner::HandleIPicture(ScanRun& run)
 {
     run.pRun = 0;
-    marks.iPacketIndex = BlockIndexOfLastRead();
-    marks.iPictureTime = run.t;
+    marks_.iPacketIndex = BlockIndexOfLastRead();
+    marks_.iPictureTime = run.t;
     // Frame 0 is the first I picture; one met later in detection (small pictures let the
     // search for the P picture run past a whole GOP) may only lower the start, never move it on.
     if (run.detecting)
-        timing.clipStartTime = run.wanted == kIPicture ? run.t : std::min(timing.clipStartTime, run.t);
-    if (run.wanted != kIPicture && !search.FoundAtIAndP())
+        timing_.clipStartTime = run.wanted == kIPicture ? run.t : std::min(timing_.clipStartTime, run.t);
+    if (run.wanted != kIPicture && !search_.FoundAtIAndP())
         return;
     if (run.Refine(kIPicture))
         return;
     run.stop = true;
-    marks.lastPictureType = kIPicture;
+    marks_.lastPictureType = kIPicture;
     SearchMetadata(MetadataSearch::kAtIPictures);
 }
 
 void PacketScanner::SearchMetadata(std::int32_t foundAtBit)
 {
     if (ReadRecordingData())
-        search.metadataFoundAt |= foundAtBit;
+        search_.metadataFoundAt |= foundAtBit;
 }
 
 bool PacketScanner::ReadRecordingData()
 {
-    search.recordingPayload.clear();
+    search_.recordingPayload.clear();
     std::vector<std::uint8_t> elementaryStream = ElementaryStreamInBuffer();
     bool complete = false;
     while (true) {
@@ -269,7 +305,7 @@ bool PacketScanner::ReadRecordingData()
         if (found.outcome == RecordingSeiSearch::Outcome::Absent || payload.size() <= recording_sei::kEntryCountOffset ||
             payload[recording_sei::kEntryCountOffset] < recording_sei::kFewestEntries)
             return false;
-        search.recordingPayload = std::move(found.payload);
+        search_.recordingPayload = std::move(found.payload);
         return true;
     }
 }
@@ -284,10 +320,10 @@ std::vector<std::uint8_t> PacketScanner::ReadPictureHead()
 
 std::vector<std::uint8_t> PacketScanner::ElementaryStreamInBuffer() const
 {
-    const std::size_t payloadEnd = std::min(packetBuffer.size(), kBlock - kNextHeaderBytes);
-    const std::size_t payloadStart = std::min(TransportPacket(packetBuffer).PesPayloadStart(), payloadEnd);
-    return std::vector<std::uint8_t>(packetBuffer.begin() + static_cast<std::ptrdiff_t>(payloadStart),
-                                     packetBuffer.begin() + static_cast<std::ptrdiff_t>(payloadEnd));
+    const std::size_t payloadEnd = std::min(packetBuffer_.size(), kBlock - kNextHeaderBytes);
+    const std::size_t payloadStart = std::min(TransportPacket(packetBuffer_).PesPayloadStart(), payloadEnd);
+    return std::vector<std::uint8_t>(packetBuffer_.begin() + static_cast<std::ptrdiff_t>(payloadStart),
+                                     packetBuffer_.begin() + static_cast<std::ptrdiff_t>(payloadEnd));
 }
 
 // The payload of the next packet of the picture's elementary stream; false when the picture's
@@ -323,14 +359,14 @@ std::optional<PictureStart> PacketScanner::NextPicture()
     while (!session_.reader.AtEnd()) {
         if (!ReadBlock())
             return std::nullopt;
-        const TransportPacket packet(packetBuffer);
+        const TransportPacket packet(packetBuffer_);
         if (!packet.IsVideoPesStart() || packet.Timestamps() == TimestampFlags::None)
             continue;
         PictureStart picture;
         picture.blockIndex = BlockIndexOfLastRead();
-        picture.presentationTicks = timing.Unwrapped(packet.PtsTicks());
+        picture.presentationTicks = timing_.Unwrapped(packet.PtsTicks());
         picture.presentationTime = static_cast<double>(picture.presentationTicks) / kPtsTicksPerSecond;
-        picture.decodingTime = timing.Seconds(packet.DtsTicks());
+        picture.decodingTime = timing_.Seconds(packet.DtsTicks());
         bool anyStartCode = false;
         if (const auto delimiter = packet.FindPictureDelimiterFrom(packet.PesPayloadStart(), anyStartCode))
             picture.code = delimiter->code;
@@ -342,7 +378,7 @@ std::optional<PictureStart> PacketScanner::NextPicture()
 std::optional<PictureStart> PacketScanner::LastPictureBefore(std::int64_t blockIndex,
                                                              const std::function<bool(const PictureStart&)>& accepts)
 {
-    for (std::int64_t reach = 2 * std::max<std::int64_t>(1, timing.packetsPerPicture);; reach *= 2) {
+    for (std::int64_t reach = 2 * std::max<std::int64_t>(1, timing_.packetsPerPicture);; reach *= 2) {
         const std::int64_t from = std::max<std::int64_t>(0, blockIndex - reach);
         session_.reader.Seek(kFirstBlockOffset + from * static_cast<std::int64_t>(kBlock));
         std::optional<PictureStart> found;
@@ -361,7 +397,7 @@ bool PacketScanner::ReturnToPicture(std::int64_t blockIndex)
 {
     RestoreBlockSize();
     session_.reader.Seek(kFirstBlockOffset + blockIndex * static_cast<std::int64_t>(kBlock));
-    return ReadBlock() && TransportPacket(packetBuffer).IsVideoPesStart();
+    return ReadBlock() && TransportPacket(packetBuffer_).IsVideoPesStart();
 }
 
 }  // namespace lumetrak

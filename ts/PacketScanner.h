@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/ClipSession.h"
@@ -110,10 +111,24 @@ public:
     void FreePacketBuffer();
     std::int64_t BlockIndexOfLastRead() const;
 
-    std::vector<std::uint8_t> packetBuffer;
-    StreamTiming timing;
-    PictureMarks marks;
-    MetadataSearch search;
+    // What the scans have learnt of the stream, and where they stopped.
+    const StreamTiming& Timing() const { return timing_; }
+    const PictureMarks& Marks() const { return marks_; }
+    const MetadataSearch& Search() const { return search_; }
+
+    // The stream's own clock, once read: the interval of its pictures and whether each is a field.
+    void TakeClock(double pictureInterval, bool fieldCoded);
+    // The packets a picture occupies on average, as detection, the seek or a measured GOP found
+    // it; kept between 1 and what 32 bits hold, so no jump freezes and none overflows.
+    void EstimatePacketsPerPicture(double packets);
+    // The stream's I pictures carry recording data, as detection found among its first pictures.
+    void NoteRecordingDataAtIPictures() { search_.metadataFoundAt = MetadataSearch::kAtIPictures; }
+    // The picture a seek settled on becomes the last I or P picture met.
+    void MarkReached(std::int64_t blockIndex, double presentationTime, std::uint8_t code);
+    // The recording-data message of the picture reached, handed over; the scanner keeps none.
+    std::vector<std::uint8_t> TakeRecordingPayload() { return std::move(search_.recordingPayload); }
+    // Takes the bytes given as the block just read, as if the file held them there.
+    void HoldBlock(std::span<const std::uint8_t> block);
 
 private:
     struct ScanRun;
@@ -130,6 +145,10 @@ private:
     void RestoreBlockSize();
 
     ClipSession& session_;
+    std::vector<std::uint8_t> packetBuffer_;
+    StreamTiming timing_;
+    PictureMarks marks_;
+    MetadataSearch search_;
 };
 
 }  // namespace lumetrak

@@ -258,9 +258,9 @@ void DecodeRecordingEntries(std::span<const std::uint8_t> payload, double exposu
 void DecodeRecordingMetadata(const PacketScanner& scanner, double exposureInterval, CamcorderRecording& recording)
 {
     recording = CamcorderRecording{};
-    if (scanner.search.metadataFoundAt == 0)
+    if (scanner.Search().metadataFoundAt == 0)
         return;
-    DecodeRecordingEntries(scanner.search.recordingPayload, exposureInterval, recording);
+    DecodeRecordingEntries(scanner.Search().recordingPayload, exposureInterval, recording);
 }
 
 }  // namespace lumetrak

@@ -63,12 +63,12 @@ void ScanRecordingPictures(ClipSession& session, PacketScanner& scanner,
                            const std::function<void(const RecordingPicture&)>& onPicture)
 {
     DisplayOrder order(onPicture);
-    const double clipStart = scanner.timing.clipStartTime;
+    const double clipStart = scanner.Timing().clipStartTime;
     session.reader.Seek(kFirstBlockOffset);
     while (const auto picture = scanner.NextPicture()) {
         order.HandOverBefore(picture->decodingTime - clipStart);
         if (scanner.ReadRecordingData())
-            order.Hold(picture->presentationTime - clipStart, std::move(scanner.search.recordingPayload));
+            order.Hold(picture->presentationTime - clipStart, scanner.TakeRecordingPayload());
     }
     order.HandOverAll();
 }

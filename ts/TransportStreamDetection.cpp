@@ -19,9 +19,10 @@ bool PFollowsAsField(const PictureMarks& marks)
     return std::floor(100.0 * marks.pPictureTime) - std::floor(100.0 * marks.iPictureTime) == 2.0;
 }
 
-std::uint32_t AtLeastOne(std::int64_t packets)
+// Packets over pictures in whole packets, as the seek jumps by them.
+double PacketsPerPicture(std::int64_t packets, std::int64_t pictures)
 {
-    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(packets, 1, 0xFFFFFFFF));
+    return static_cast<double>(packets / std::max<std::int64_t>(1, pictures));
 }
 
 // A lost sync byte says more than the missing picture it caused.
@@ -33,42 +34,39 @@ void Refuse(ClipSession& session, ClipRefusal refusal)
 
 void EstimateFieldCoded(PacketScanner& scanner)
 {
-    StreamTiming& timing = scanner.timing;
-    timing.streamFlags |= StreamTiming::kFieldCoded;
-    timing.pictureInterval = scanner.marks.pPictureTime - scanner.marks.iPictureTime;
-    const std::int64_t firstP = scanner.marks.pPacketIndex;
+    scanner.TakeClock(scanner.Marks().pPictureTime - scanner.Marks().iPictureTime, true);
+    const std::int64_t firstP = scanner.Marks().pPacketIndex;
     if (scanner.ScanToPicture(kPPicture) != kPPicture) {
-        timing.packetsPerPicture = kFallbackPacketsPerPicture;
+        scanner.EstimatePacketsPerPicture(kFallbackPacketsPerPicture);
         return;
     }
-    timing.packetsPerPicture = AtLeastOne((scanner.marks.pPacketIndex - firstP) / kPicturesInThirdScan);
+    scanner.EstimatePacketsPerPicture(PacketsPerPicture(scanner.Marks().pPacketIndex - firstP, kPicturesInThirdScan));
 }
 
 // A stream of I pictures only, or too short to hold a P picture: its frames are sought among its
 // I pictures. With one picture there is no interval to measure; the clip's frame rate stands in.
 void EstimateIntraOnly(ClipSession& session, PacketScanner& scanner, std::int64_t firstIPacket)
 {
-    StreamTiming& timing = scanner.timing;
-    const std::int64_t span = scanner.marks.iPacketIndex - firstIPacket;
+    const std::int64_t span = scanner.Marks().iPacketIndex - firstIPacket;
     if (span <= 0) {
-        timing.pictureInterval = 0.0;
-        timing.packetsPerPicture = AtLeastOne(session.reader.Size() / kPacketBytes);
+        scanner.TakeClock(0.0, scanner.Timing().FieldCoded());
+        scanner.EstimatePacketsPerPicture(static_cast<double>(session.reader.Size() / kPacketBytes));
         return;
     }
-    timing.packetsPerPicture = AtLeastOne(span / std::max<std::int64_t>(1, timing.pesStartCount - 1));
+    scanner.EstimatePacketsPerPicture(PacketsPerPicture(span, scanner.Timing().pesStartCount - 1));
 }
 
 // Whether an I picture among the clip's first carries recording data: the first may not.
 bool IPictureCarriesRecordingData(ClipSession& session, PacketScanner& scanner, std::int64_t firstIPacket)
 {
-    if (scanner.search.metadataFoundAt == MetadataSearch::kAtIPictures)
+    if (scanner.Search().metadataFoundAt == MetadataSearch::kAtIPictures)
         return true;
     session.reader.Seek(kFirstBlockOffset + firstIPacket * kPacketBytes);
     while (const auto picture = scanner.NextPicture()) {
         if (picture->blockIndex - firstIPacket > limits::kDetectionScanPackets)
             break;
         if (picture->code == kIPicture && scanner.ReadRecordingData()) {
-            scanner.search.metadataFoundAt = MetadataSearch::kAtIPictures;
+            scanner.NoteRecordingDataAtIPictures();
             return true;
         }
     }
@@ -83,7 +81,7 @@ bool DetectTransportStream(ClipSession& session, PacketScanner& scanner)
         Refuse(session, ClipRefusal::NoIPicture);
         return false;
     }
-    const std::int64_t firstIPacket = scanner.marks.iPacketIndex;
+    const std::int64_t firstIPacket = scanner.Marks().iPacketIndex;
     if (scanner.ScanToPicture(kPPicture) != kPPicture) {
         const bool intraWithRecordingData =
             session.refusal == ClipRefusal::None && IPictureCarriesRecordingData(session, scanner, firstIPacket);
@@ -96,12 +94,11 @@ bool DetectTransportStream(ClipSession& session, PacketScanner& scanner)
         session.formatRecognised = true;
         return true;
     }
-    StreamTiming& timing = scanner.timing;
-    if (PFollowsAsField(scanner.marks)) {
+    if (PFollowsAsField(scanner.Marks())) {
         EstimateFieldCoded(scanner);
     } else {
-        const std::int64_t span = scanner.marks.pPacketIndex - scanner.marks.iPacketIndex;
-        timing.packetsPerPicture = AtLeastOne(span / std::max<std::int64_t>(1, timing.pesStartCount - 1));
+        const std::int64_t span = scanner.Marks().pPacketIndex - scanner.Marks().iPacketIndex;
+        scanner.EstimatePacketsPerPicture(PacketsPerPicture(span, scanner.Timing().pesStartCount - 1));
     }
     session.formatRecognised = true;
     return true;

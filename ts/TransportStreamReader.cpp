@@ -33,19 +33,15 @@ bool TransportStreamReader::Detect()
     // The seeks reckon in the stream's pictures, fields where each picture is one. Where only
     // the timestamps tell, detection's own field test stands: a P picture a field's time after
     // the I picture.
-    StreamTiming& timing = scanner_.timing;
-    timing.pictureInterval = clock_->pictureInterval;
-    if (clock_->fieldPictures)
-        timing.streamFlags |= StreamTiming::kFieldCoded;
-    else if (gop.coding.fieldPicture)
-        timing.streamFlags &= ~StreamTiming::kFieldCoded;
+    const bool fieldCoded = clock_->fieldPictures || (scanner_.Timing().FieldCoded() && !gop.coding.fieldPicture);
+    scanner_.TakeClock(clock_->pictureInterval, fieldCoded);
     return true;
 }
 
 // Without a clock of its own, the stream's smallest picture gap seen stands in.
 double TransportStreamReader::ExposureInterval() const
 {
-    return clock_ ? clock_->ExposureInterval() : scanner_.timing.pictureInterval;
+    return clock_ ? clock_->ExposureInterval() : scanner_.Timing().pictureInterval;
 }
 
 bool TransportStreamReader::SeekToFrame(std::int32_t frame, double clipFrameRate)
@@ -91,7 +87,7 @@ TransportStreamReader::Clock TransportStreamReader::ReadClock(std::optional<doub
 // told. Damaged timestamps that run backwards leave the clip as long as its first pictures.
 std::optional<double> TransportStreamReader::ClipLength(double lastPictureLasts)
 {
-    const std::int64_t reference = scanner_.timing.referenceTicks.value_or(0);
+    const std::int64_t reference = scanner_.Timing().referenceTicks.value_or(0);
     const std::optional<std::int64_t> lastTicks = LastPictureTicks(session_, reference);
     const std::optional<std::int64_t> firstLatest = LatestTicks(firstTicks_, reference);
     const std::optional<std::int64_t> lastPictureTicks =
@@ -99,7 +95,7 @@ std::optional<double> TransportStreamReader::ClipLength(double lastPictureLasts)
     if (!lastPictureTicks)
         return std::nullopt;
     const double lastPictureTime = static_cast<double>(*lastPictureTicks) / kPtsTicksPerSecond;
-    const double length = lastPictureTime - scanner_.timing.clipStartTime + lastPictureLasts;
+    const double length = lastPictureTime - scanner_.Timing().clipStartTime + lastPictureLasts;
     if (!(length > 0.0))
         return std::nullopt;
     return length;
@@ -109,12 +105,12 @@ std::optional<double> TransportStreamReader::ClipLength(double lastPictureLasts)
 // first I picture to the P picture after it, counts an I picture's size for every picture.
 void TransportStreamReader::EstimatePacketsPerPicture(double length)
 {
-    const double interval = scanner_.timing.pictureInterval;
+    const double interval = scanner_.Timing().pictureInterval;
     if (!(interval > 0.0))
         return;
     const double pictures = std::max(1.0, length / interval);
     const double packets = static_cast<double>(session_.reader.Size() / kPacketBytes) / pictures;
-    scanner_.timing.packetsPerPicture = static_cast<std::uint32_t>(std::clamp(packets, 1.0, 4.0e9));
+    scanner_.EstimatePacketsPerPicture(packets);
 }
 
 // As a host knows it from the clip's length (up to the end of its last picture).

@@ -52,15 +52,15 @@ public:
     const std::optional<StreamClock>& OwnClock() const { return clock_; }
 
     // What detection and the last seek found.
-    const StreamTiming& Timing() const { return scanner_.timing; }
-    const MetadataSearch& Search() const { return scanner_.search; }
-    const PictureMarks& Marks() const { return scanner_.marks; }
+    const StreamTiming& Timing() const { return scanner_.Timing(); }
+    const MetadataSearch& Search() const { return scanner_.Search(); }
+    const PictureMarks& Marks() const { return scanner_.Marks(); }
     const BitrateMeasurement& LastGop() const { return lastGop_; }
     // The time the last seek aimed at and the time of the picture it stopped at, from the
     // clip's start, and how far apart the two may be.
-    double TargetTime() const { return seek_.targetTime; }
-    double ReachedPictureTime() const { return seek_.reachedTime; }
-    double SeekTolerance() const { return seek_.seekTolerance; }
+    double TargetTime() const { return seek_.TargetTime(); }
+    double ReachedPictureTime() const { return seek_.ReachedTime(); }
+    double SeekTolerance() const { return seek_.SeekTolerance(); }
 
 private:
     double ExposureInterval() const;

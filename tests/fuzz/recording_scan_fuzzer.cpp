@@ -25,7 +25,7 @@ void ScanPictures(const std::uint8_t* data, std::size_t size)
     PacketScanner scanner(file.session);
     ScanRecordingPictures(file.session, scanner, [&scanner](const RecordingPicture& picture) {
         RecordingData record;
-        DecodeRecordingEntries(picture.payload, scanner.timing.pictureInterval, record.camcorder);
+        DecodeRecordingEntries(picture.payload, scanner.Timing().pictureInterval, record.camcorder);
         DisplayLines lines;
         ComposeDisplay(record, ClipKind::TransportStream, lines);
     });

@@ -39,11 +39,12 @@ void ReadFromPacketBuffer(const std::uint8_t* data, std::size_t size, double pic
     fuzz::FuzzedFile file(data, size);
     PacketScanner scanner(file.session);
     const std::size_t held = std::min(size, limits::kPacketSize);
-    scanner.packetBuffer.assign(limits::kPacketSize, kMissingByte);
-    std::copy_n(data, held, scanner.packetBuffer.begin());
+    std::vector<std::uint8_t> block(limits::kPacketSize, kMissingByte);
+    std::copy_n(data, held, block.begin());
+    scanner.HoldBlock(block);
     file.session.reader.Seek(static_cast<std::int64_t>(limits::kPacketSize));
     if (scanner.ReadRecordingData())
-        ShowRecordingData(scanner.search.recordingPayload, pictureInterval);
+        ShowRecordingData(scanner.Search().recordingPayload, pictureInterval);
 }
 
 void SearchElementaryStream(std::span<const std::uint8_t> stream, double pictureInterval)
