@@ -28,6 +28,8 @@ std::string RefusalText(ClipRefusal refusal)
         return "not a recognised clip: the file is too short to be a clip (fewer than 4 bytes)";
     case ClipRefusal::NoSyncByte:
         return "not a recognised clip: no sync byte where a 192-byte camcorder transport packet should begin";
+    case ClipRefusal::NoSyncByteInBarePackets:
+        return "not a recognised clip: no sync byte where a 188-byte transport packet should begin";
     case ClipRefusal::NoIPicture:
         return "not a recognised clip: no I picture found";
     case ClipRefusal::NoPPicture:

@@ -18,7 +18,8 @@ enum class ClipRefusal {
     NoVideo,
     Empty,
     TooShort,  // 1 to 3 bytes: not even the first four bytes every kind is told by
-    NoSyncByte,  // a block that should begin a transport packet does not
+    NoSyncByte,  // a block that should begin a camcorder's transport packet does not
+    NoSyncByteInBarePackets,  // the same in a stream of bare 188-byte packets
     NoIPicture,
     NoPPicture,  // an I picture without recording data and no P picture after it
     NoVideoPackets,  // transport packets to the end of the file, none of them on the video PID

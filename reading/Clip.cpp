@@ -6,7 +6,7 @@
 #include "mp4/ExifLocators.h"
 #include "mp4/XavcReader.h"
 #include "present/DisplayComposer.h"
-#include "ts/TransportPacket.h"
+#include "ts/PacketLayoutDetection.h"
 #include "ts/TransportStreamReader.h"
 
 namespace lumetrak {
@@ -43,7 +43,6 @@ struct Clip::Readers {
     bool Reopen();
     bool DetectFormat();
     ClipRefusal RefusalBeforeReading(std::optional<std::uint32_t> magic);
-    bool HoldsPacketsWithoutVideo();
     bool DispatchByMagic(std::uint32_t magic);
     bool ReadExifInMp4(const std::optional<ExifBlockStart>& block);
     bool StartsWithFileTypeBox();
@@ -111,12 +110,12 @@ bool Clip::Readers::DetectFormat()
     const std::uint32_t magic = *firstWord;
     if (DispatchByMagic(magic))
         return session.formatRecognised;
-    if (HoldsPacketsWithoutVideo()) {
+    const PacketLayout layout = ReadPacketLayout(session.reader);
+    if (HoldsPacketsWithoutVideo(session.reader, layout)) {
         session.refusal = ClipRefusal::NoVideoPackets;
         return false;
     }
-    ReturnBehindMagic();
-    if (stream.Detect()) {
+    if (stream.Detect(layout)) {
         Recognise(ClipKind::TransportStream);
         return true;
     }
@@ -137,24 +136,6 @@ ClipRefusal Clip::Readers::RefusalBeforeReading(std::optional<std::uint32_t> mag
     if (!magic)
         return ClipRefusal::TooShort;
     return ClipRefusal::None;
-}
-
-// Whole transport packets up to the end of the file, none of them on the video PID: detection
-// would read them all and find no picture. Stops at the first video packet or lost sync byte.
-bool Clip::Readers::HoldsPacketsWithoutVideo()
-{
-    ByteReader& reader = session.reader;
-    std::array<std::uint8_t, limits::kPacketSize> block{};
-    bool anyPacket = false;
-    for (std::int64_t at = kFirstBlockOffset; at < reader.Size(); at += kPacketBytes) {
-        reader.Seek(at);
-        reader.Read(block.data(), block.size());
-        const TransportPacket packet(block);
-        if (!packet.HasSync() || packet.IsVideo())
-            return false;
-        anyPacket = true;
-    }
-    return anyPacket;
 }
 
 bool Clip::Readers::StartsWithFileTypeBox()

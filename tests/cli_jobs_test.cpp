@@ -360,6 +360,33 @@ TEST(TheCommandOnSubtitles, writesNameDotSrtIntoAnOutputFolderForEachClipButNone
     EXPECT_EQ(ReadText(folder / "card" / "a.m2ts"), clipBytes);
 }
 
+// A clip remuxed into bare 188-byte packets is found in the folder walk and gives the subtitles
+// of the camcorder's file it came from; one cut short says which packets it lost.
+TEST(TheCommandOnRemuxedStreams, readsBarePacketsAsTheCamcordersOwn)
+{
+    const ScratchFolder folder;
+    fs::create_directories(folder / "card");
+    const fs::path original = WriteClip(folder / "original.m2ts", 25.0, 3);
+    const std::string bytes = ReadText(original);
+    const std::vector<std::uint8_t> bare =
+        fixtures::BareTransportStream(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0x0101);
+    fixtures::WriteFile(folder / "card" / "remuxed.ts", bare);
+    // Seven bytes lost behind the 40th packet, inside the first I picture.
+    std::vector<std::uint8_t> cut(bare.begin(), bare.begin() + 188 * 40);
+    cut.insert(cut.end(), bare.begin() + 188 * 40 + 7, bare.end());
+    fixtures::WriteFile(folder / "cut.ts", cut);
+
+    const ToolRun camcorders = RunLumetrak({"--srt", "original.m2ts"}, folder.Path());
+    const ToolRun remuxed = RunLumetrak({"--srt", "-r", "-o", "subtitles", "card"}, folder.Path());
+    EXPECT_EQ(remuxed.status, 0) << testing::PrintToString(remuxed);
+    EXPECT_EQ(ReadText(folder / "subtitles" / "remuxed.srt"), camcorders.out);
+    EXPECT_EQ(Lines(camcorders.out).size(), 3u * 4u);
+
+    const ToolRun cutRun = RunLumetrak({"cut.ts"}, folder.Path());
+    EXPECT_EQ(cutRun.status, 1);
+    EXPECT_EQ(cutRun.err, "lumetrak: cut.ts: not a recognised clip: no sync byte where a 188-byte transport packet should begin\n");
+}
+
 // --- Progress -------------------------------------------------------------------------------
 
 // Runs lumetrak with its standard error on a pseudo-terminal and its standard output in a file:

@@ -56,10 +56,10 @@ std::int64_t MeasurementStart(PacketScanner& scanner)
 {
     const PictureMarks& marks = scanner.Marks();
     if (marks.lastPictureType == kIPicture)
-        return marks.reachedPacketIndex * kPacketBytes + kFirstBlockOffset;
+        return scanner.Layout().BlockOffset(marks.reachedPacketIndex);
     const auto gopStart = scanner.LastPictureBefore(marks.reachedPacketIndex,
                                                     [](const PictureStart& start) { return start.code == kIPicture; });
-    return gopStart.value_or(PictureStart{}).blockIndex * kPacketBytes + kFirstBlockOffset;
+    return scanner.Layout().BlockOffset(gopStart.value_or(PictureStart{}).blockIndex);
 }
 
 // Looks for the picture's delimiter; false when the walk must end (no start code at all).
@@ -73,17 +73,17 @@ bool CountPicture(const TransportPacket& packet, GopCount& count)
     return true;
 }
 
-GopCount CountGop(ByteReader& reader, std::int64_t start)
+GopCount CountGop(ByteReader& reader, const PacketLayout& layout, std::int64_t start)
 {
     GopCount count;
     std::array<std::uint8_t, limits::kPacketSize> block{};
-    for (std::int64_t offset = start; offset < reader.Size() && !count.done; offset += kPacketBytes) {
+    for (std::int64_t offset = start; offset < reader.Size() && !count.done; offset += layout.blockBytes) {
         // No camera's GOP is this long: the clip is damaged here, and no figure is better than a wrong one.
         if (count.videoPackets > limits::kMaxGopPackets)
             return GopCount{};
         reader.Seek(offset);
-        reader.Read(block.data(), block.size());
-        const TransportPacket packet(block);
+        reader.Read(block.data(), static_cast<std::size_t>(layout.blockBytes));
+        const TransportPacket packet = layout.Packet(block);
         if (!packet.HasSync())
             break;
         if (!packet.IsVideo())
@@ -109,7 +109,7 @@ std::optional<BitrateMeasurement> MeasureGopBitrate(ByteReader& reader, PacketSc
 {
     const std::int64_t resumeAt = reader.Position();
     const std::int64_t start = MeasurementStart(scanner);
-    const GopCount count = CountGop(reader, start);
+    const GopCount count = CountGop(reader, scanner.Layout(), start);
     reader.Seek(resumeAt);
     if (count.iPictures < 1 || count.pictures < 1)
         return std::nullopt;

@@ -12,7 +12,7 @@ namespace lumetrak {
 namespace {
 
 // Where a jump that would land before the first packets goes instead: the block of packet 4.
-constexpr std::int64_t kEarliestJumpTarget = 772;
+constexpr std::int64_t kEarliestJumpBlock = 4;
 
 constexpr double kFieldCodedIntervalLimit = 0.021;
 constexpr std::int64_t kMarginFieldCoded = 11000;
@@ -59,7 +59,7 @@ void FrameSeek::ChooseToleranceAndMargin(double clipFrameRate)
     // clip: room for the last I picture of the clip to lie behind a landing, and close enough to
     // the last frame. P pictures come every few pictures: half of that is room enough for them,
     // and leaves room for the estimate's error.
-    const std::int64_t clipPackets = session_.reader.Size() / kPacketBytes;
+    const std::int64_t clipPackets = Layout().BlocksIn(session_.reader.Size());
     if (clipPackets <= endMarginPackets_) {
         const bool seeksPPictures = endMarginPackets_ == kMarginMetadataAtP;
         const double pictures = seeksPPictures ? picturesInTolerance / 2.0 : picturesInTolerance;
@@ -152,7 +152,7 @@ FrameSeek::Picture FrameSeek::CloserAnchor(const Picture& anchor)
     const auto packetsPerPicture = static_cast<double>(std::max<std::uint32_t>(1, scanner_.Timing().packetsPerPicture));
     for (double fraction : {1.0, 0.5}) {
         const double pictures = (picturesToGo - kPicturesWalkedAtMost / 2.0) * fraction;
-        const std::int64_t from = anchor.blockIndex + ClampedPackets(pictures * packetsPerPicture, session_.reader.Size() / kPacketBytes);
+        const std::int64_t from = anchor.blockIndex + ClampedPackets(pictures * packetsPerPicture, Layout().BlocksIn(session_.reader.Size()));
         const std::optional<Picture> closer = FirstAnchorBetween(from, std::numeric_limits<std::int64_t>::max());
         if (closer && closer->blockIndex > anchor.blockIndex && closer->time <= targetTime_ + kSameInstant)
             return *closer;
@@ -162,7 +162,7 @@ FrameSeek::Picture FrameSeek::CloserAnchor(const Picture& anchor)
 
 std::optional<FrameSeek::Picture> FrameSeek::FirstAnchorBetween(std::int64_t fromBlock, std::int64_t endBlock)
 {
-    session_.reader.Seek(kFirstBlockOffset + fromBlock * kPacketBytes);
+    session_.reader.Seek(Layout().BlockOffset(fromBlock));
     while (const auto start = scanner_.NextPicture()) {
         if (start->blockIndex >= endBlock)
             break;
@@ -194,7 +194,7 @@ std::optional<FrameSeek::Picture> FrameSeek::AnchorBefore(std::int64_t blockInde
 FrameSeek::Walk FrameSeek::WalkPictures(std::int64_t fromBlock, std::optional<std::int64_t> endBlock)
 {
     Walk walk;
-    session_.reader.Seek(kFirstBlockOffset + fromBlock * kPacketBytes);
+    session_.reader.Seek(Layout().BlockOffset(fromBlock));
     const double clipStart = scanner_.Timing().clipStartTime;
     const double frameTime = targetTime_ + kSameInstant;
     for (int pictures = 0; pictures < limits::kMostPicturesWalked; ++pictures) {
@@ -235,20 +235,21 @@ void FrameSeek::JumpByEstimate()
 {
     jumpedForward_ = true;
     if (targetTime_ <= 0) {
-        session_.reader.Seek(kFirstBlockOffset);
+        session_.reader.Seek(Layout().BlockOffset(0));
         return;
     }
-    const std::int64_t filePackets = session_.reader.Size() / kPacketBytes + 1;
+    const std::int64_t filePackets = Layout().BlocksIn(session_.reader.Size()) + 1;
     const double picturesToGo = timeToTarget_ / SeekInterval();
     const std::int64_t jumpPackets = ClampedPackets(picturesToGo * scanner_.Timing().packetsPerPicture, filePackets);
-    const std::int64_t jump = jumpPackets * kPacketBytes;
+    const std::int64_t blockBytes = Layout().blockBytes;
+    const std::int64_t jump = jumpPackets * blockBytes;
     if (jump < 0)
         jumpedForward_ = false;
 
-    const std::int64_t room = session_.reader.Size() - endMarginPackets_ * kPacketBytes - session_.reader.Position();
-    std::int64_t position = room < jump ? session_.reader.Position() + room / kPacketBytes * kPacketBytes : session_.reader.Position() + jump;
-    if (position - kFirstBlockOffset <= 0)
-        position = kEarliestJumpTarget;
+    const std::int64_t room = session_.reader.Size() - endMarginPackets_ * blockBytes - session_.reader.Position();
+    std::int64_t position = room < jump ? session_.reader.Position() + room / blockBytes * blockBytes : session_.reader.Position() + jump;
+    if (position - Layout().firstBlockOffset <= 0)
+        position = Layout().BlockOffset(kEarliestJumpBlock);
     session_.reader.Seek(position);
 }
 
@@ -264,7 +265,7 @@ bool FrameSeek::RefineSeek(std::uint8_t pictureType, double pictureTime, double&
     const float factor = overshot ? (atI ? 0.8f : 0.9f) : (atI ? 1.2f : 1.1f);
     const float corrected = std::trunc(static_cast<float>(scanner_.Timing().packetsPerPicture) * factor);
     // An estimate beyond the clip means nothing.
-    const auto clipPackets = static_cast<double>(session_.reader.Size() / kPacketBytes + 1);
+    const auto clipPackets = static_cast<double>(Layout().BlocksIn(session_.reader.Size()) + 1);
     scanner_.EstimatePacketsPerPicture(std::min(static_cast<double>(corrected), clipPackets));
 
     previousDifference = difference;

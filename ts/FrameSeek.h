@@ -43,6 +43,7 @@ private:
     void ChooseToleranceAndMargin(double clipFrameRate);
     void JumpByEstimate();
     double SeekInterval() const { return seekInterval_; }
+    const PacketLayout& Layout() const { return scanner_.Layout(); }
     bool LandNearTarget();
     std::optional<Picture> Landing() const;
     bool StepToShownPicture(std::optional<Picture> landing);

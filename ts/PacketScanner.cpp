@@ -12,7 +12,7 @@ namespace lumetrak {
 
 namespace {
 
-constexpr std::size_t kBlock = limits::kPacketSize;
+constexpr std::size_t kLargestBlock = limits::kPacketSize;
 
 // Packets passed over after a picture that is of no use to the current scan.
 constexpr std::int64_t kSkipAfterPtsOnlyDetecting = 25;
@@ -112,30 +112,30 @@ void PacketScanner::MarkReached(std::int64_t blockIndex, double presentationTime
 
 void PacketScanner::HoldBlock(std::span<const std::uint8_t> block)
 {
-    packetBuffer_.assign(kBlock, 0);
-    std::copy_n(block.begin(), std::min(block.size(), kBlock), packetBuffer_.begin());
+    packetBuffer_.assign(BlockBytes(), 0);
+    std::copy_n(block.begin(), std::min(block.size(), BlockBytes()), packetBuffer_.begin());
 }
 
 void PacketScanner::RestoreBlockSize()
 {
-    if (packetBuffer_.size() != kBlock)
-        packetBuffer_.assign(kBlock, 0);
+    if (packetBuffer_.size() != BlockBytes())
+        packetBuffer_.assign(BlockBytes(), 0);
 }
 
 bool PacketScanner::ReadBlock()
 {
     session_.reader.Read(packetBuffer_.data(), packetBuffer_.size());
-    return TransportPacket(packetBuffer_).HasSync();
+    return layout_.Packet(packetBuffer_).HasSync();
 }
 
 std::int64_t PacketScanner::BlockIndexOfLastRead() const
 {
-    return (session_.reader.Position() - static_cast<std::int64_t>(kBlock)) / static_cast<std::int64_t>(kBlock);
+    return layout_.BlockIndexAt(session_.reader.Position() - layout_.blockBytes);
 }
 
 void PacketScanner::SkipPackets(std::int64_t count)
 {
-    session_.reader.Seek(session_.reader.Position() + count * static_cast<std::int64_t>(kBlock));
+    session_.reader.Seek(session_.reader.Position() + count * layout_.blockBytes);
 }
 
 std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* refiner)
@@ -155,12 +155,12 @@ std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* 
         if (!ReadBlock()) {
             session_.formatRecognised = false;
             session_.scanFailed = true;
-            session_.refusal = ClipRefusal::NoSyncByte;
+            session_.refusal = layout_.Bare() ? ClipRefusal::NoSyncByteInBarePackets : ClipRefusal::NoSyncByte;
             return run.result;
         }
         // Audio PES are a few packets long, interleaved with the video's: no skip behind one can
         // be sure to stay clear of the next picture's start.
-        const TransportPacket packet(packetBuffer_);
+        const TransportPacket packet = layout_.Packet(packetBuffer_);
         if (!packet.IsVideoPesStart())
             continue;
         ++timing_.pesStartCount;
@@ -208,7 +208,7 @@ void PacketScanner::ScanPtsAndDts(ScanRun& run)
 {
     if (run.detecting)
         timing_.pictureInterval = std::min(timing_.pictureInterval, std::fabs(run.t - timing_.previousPictureTime));
-    const auto delimiter = TransportPacket(packetBuffer_).FindPictureDelimiter(run.anyStartCode);
+    const auto delimiter = layout_.Packet(packetBuffer_).FindPictureDelimiter(run.anyStartCode);
     if (!delimiter)
         return;
     session_.scanFailed = false;
@@ -320,10 +320,10 @@ std::vector<std::uint8_t> PacketScanner::ReadPictureHead()
 
 std::vector<std::uint8_t> PacketScanner::ElementaryStreamInBuffer() const
 {
-    const std::size_t payloadEnd = std::min(packetBuffer_.size(), kBlock - kNextHeaderBytes);
-    const std::size_t payloadStart = std::min(TransportPacket(packetBuffer_).PesPayloadStart(), payloadEnd);
-    return std::vector<std::uint8_t>(packetBuffer_.begin() + static_cast<std::ptrdiff_t>(payloadStart),
-                                     packetBuffer_.begin() + static_cast<std::ptrdiff_t>(payloadEnd));
+    const TransportPacket packet = layout_.Packet(packetBuffer_);
+    const std::span<const std::uint8_t> bytes = packet.Bytes();
+    return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(packet.PesPayloadStart(), bytes.size())),
+                                     bytes.end());
 }
 
 // The payload of the next packet of the picture's elementary stream; false when the picture's
@@ -333,10 +333,10 @@ bool PacketScanner::AppendNextVideoPayload(std::vector<std::uint8_t>& elementary
 {
     if (elementaryStream.size() >= limits::kPictureHeadBytes)
         return false;
-    std::array<std::uint8_t, kBlock> block{};
+    std::array<std::uint8_t, kLargestBlock> block{};
     for (int blocks = 0; blocks < limits::kContinuationBlocks && !session_.reader.AtEnd(); ++blocks) {
-        session_.reader.Read(block.data(), block.size());
-        const TransportPacket packet(block);
+        session_.reader.Read(block.data(), BlockBytes());
+        const TransportPacket packet = layout_.Packet(block);
         if (!packet.HasSync())
             return false;
         if (packet.IsVideoPesStart()) {
@@ -345,9 +345,9 @@ bool PacketScanner::AppendNextVideoPayload(std::vector<std::uint8_t>& elementary
         }
         if (!packet.IsVideoContinuation())
             continue;
-        const std::size_t start = std::min(packet.PayloadStart(), kBlock - kNextHeaderBytes);
-        elementaryStream.insert(elementaryStream.end(), block.begin() + static_cast<std::ptrdiff_t>(start),
-                                block.begin() + static_cast<std::ptrdiff_t>(kBlock - kNextHeaderBytes));
+        const std::span<const std::uint8_t> bytes = packet.Bytes();
+        const std::size_t start = std::min(packet.PayloadStart(), bytes.size());
+        elementaryStream.insert(elementaryStream.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
         return true;
     }
     return false;
@@ -359,7 +359,7 @@ std::optional<PictureStart> PacketScanner::NextPicture()
     while (!session_.reader.AtEnd()) {
         if (!ReadBlock())
             return std::nullopt;
-        const TransportPacket packet(packetBuffer_);
+        const TransportPacket packet = layout_.Packet(packetBuffer_);
         if (!packet.IsVideoPesStart() || packet.Timestamps() == TimestampFlags::None)
             continue;
         PictureStart picture;
@@ -380,7 +380,7 @@ std::optional<PictureStart> PacketScanner::LastPictureBefore(std::int64_t blockI
 {
     for (std::int64_t reach = 2 * std::max<std::int64_t>(1, timing_.packetsPerPicture);; reach *= 2) {
         const std::int64_t from = std::max<std::int64_t>(0, blockIndex - reach);
-        session_.reader.Seek(kFirstBlockOffset + from * static_cast<std::int64_t>(kBlock));
+        session_.reader.Seek(layout_.BlockOffset(from));
         std::optional<PictureStart> found;
         while (const auto start = NextPicture()) {
             if (start->blockIndex >= blockIndex)
@@ -396,8 +396,8 @@ std::optional<PictureStart> PacketScanner::LastPictureBefore(std::int64_t blockI
 bool PacketScanner::ReturnToPicture(std::int64_t blockIndex)
 {
     RestoreBlockSize();
-    session_.reader.Seek(kFirstBlockOffset + blockIndex * static_cast<std::int64_t>(kBlock));
-    return ReadBlock() && TransportPacket(packetBuffer_).IsVideoPesStart();
+    session_.reader.Seek(layout_.BlockOffset(blockIndex));
+    return ReadBlock() && layout_.Packet(packetBuffer_).IsVideoPesStart();
 }
 
 }  // namespace lumetrak

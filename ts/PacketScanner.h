@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ClipSession.h"
+#include "ts/TransportPacket.h"
 
 namespace lumetrak {
 
@@ -111,6 +112,10 @@ public:
     void FreePacketBuffer();
     std::int64_t BlockIndexOfLastRead() const;
 
+    // How the file lays its packets out; a camcorder's 192-byte packets until told otherwise.
+    const PacketLayout& Layout() const { return layout_; }
+    void UseLayout(const PacketLayout& layout) { layout_ = layout; }
+
     // What the scans have learnt of the stream, and where they stopped.
     const StreamTiming& Timing() const { return timing_; }
     const PictureMarks& Marks() const { return marks_; }
@@ -143,8 +148,10 @@ private:
     std::vector<std::uint8_t> ElementaryStreamInBuffer() const;
     bool AppendNextVideoPayload(std::vector<std::uint8_t>& elementaryStream);
     void RestoreBlockSize();
+    std::size_t BlockBytes() const { return static_cast<std::size_t>(layout_.blockBytes); }
 
     ClipSession& session_;
+    PacketLayout layout_;
     std::vector<std::uint8_t> packetBuffer_;
     StreamTiming timing_;
     PictureMarks marks_;

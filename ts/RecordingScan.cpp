@@ -64,7 +64,7 @@ void ScanRecordingPictures(ClipSession& session, PacketScanner& scanner,
 {
     DisplayOrder order(onPicture);
     const double clipStart = scanner.Timing().clipStartTime;
-    session.reader.Seek(kFirstBlockOffset);
+    session.reader.Seek(scanner.Layout().BlockOffset(0));
     while (const auto picture = scanner.NextPicture()) {
         order.HandOverBefore(picture->decodingTime - clipStart);
         if (scanner.ReadRecordingData())

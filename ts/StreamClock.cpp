@@ -77,12 +77,12 @@ struct StampedPicture {
     std::uint8_t code = 0;
 };
 
-std::optional<StampedPicture> StampedPictureAt(ClipSession& session, std::int64_t offset)
+std::optional<StampedPicture> StampedPictureAt(ClipSession& session, const PacketLayout& layout, std::int64_t offset)
 {
     std::array<std::uint8_t, limits::kPacketSize> block{};
     session.reader.Seek(offset);
-    session.reader.Read(block.data(), block.size());
-    const TransportPacket packet(block);
+    session.reader.Read(block.data(), static_cast<std::size_t>(layout.blockBytes));
+    const TransportPacket packet = layout.Packet(block);
     if (!packet.HasSync() || !packet.IsVideoPesStart() || packet.Timestamps() == TimestampFlags::None)
         return std::nullopt;
     bool anyStartCode = false;
@@ -100,7 +100,7 @@ FirstGop ReadFirstGop(ClipSession& session, PacketScanner& scanner)
     FirstGop gop;
     std::optional<std::int64_t> firstIBlock;
     bool pastIPictures = false;  // a P or B picture met: the next I picture begins the second GOP
-    session.reader.Seek(kFirstBlockOffset);
+    session.reader.Seek(scanner.Layout().BlockOffset(0));
     while (const auto picture = scanner.NextPicture()) {
         if (!firstIBlock) {
             if (picture->blockIndex > limits::kDetectionScanPackets)
@@ -157,13 +157,13 @@ std::optional<std::int64_t> LatestTicks(const std::vector<std::int64_t>& ticks, 
     return latest;
 }
 
-std::optional<std::int64_t> LastPictureTicks(ClipSession& session, std::int64_t referenceTicks)
+std::optional<std::int64_t> LastPictureTicks(ClipSession& session, const PacketLayout& layout, std::int64_t referenceTicks)
 {
     const std::int64_t resumeAt = session.reader.Position();
     std::vector<std::int64_t> ticks;
-    std::int64_t offset = kFirstBlockOffset + std::max<std::int64_t>(0, session.reader.Size() - kPacketBytes) / kPacketBytes * kPacketBytes;
-    for (std::int64_t read = 0; offset >= kFirstBlockOffset && read < limits::kLastPicturesPackets; ++read, offset -= kPacketBytes) {
-        const auto picture = StampedPictureAt(session, offset);
+    const std::int64_t lastBlock = layout.BlocksIn(std::max<std::int64_t>(0, session.reader.Size() - layout.blockBytes));
+    for (std::int64_t block = lastBlock, read = 0; block >= 0 && read < limits::kLastPicturesPackets; --block, ++read) {
+        const auto picture = StampedPictureAt(session, layout, layout.BlockOffset(block));
         if (!picture)
             continue;
         ticks.push_back(picture->ptsTicks);

@@ -44,7 +44,7 @@ std::optional<StreamClock> MeasureStreamClock(const FirstGop& gop);
 // The latest presentation timestamp of the clip, counted on from the reference across a wrap:
 // read back from the end over the pictures decoded after its last I or P picture, which all
 // pictures decoded before it are displayed before. Nothing when no picture is found there.
-std::optional<std::int64_t> LastPictureTicks(ClipSession& session, std::int64_t referenceTicks);
+std::optional<std::int64_t> LastPictureTicks(ClipSession& session, const PacketLayout& layout, std::int64_t referenceTicks);
 
 // The latest of the timestamps, counted on from the reference across a wrap of the counter.
 std::optional<std::int64_t> LatestTicks(const std::vector<std::int64_t>& ticks, std::int64_t referenceTicks);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,12 +10,8 @@
 
 namespace lumetrak {
 
-// Reading starts behind the first packet's arrival header and goes on in whole packets: block k
-// is read from file offset 192k + 4.
-inline constexpr std::int64_t kPacketBytes = static_cast<std::int64_t>(limits::kPacketSize);
-// The last bytes of each block: the next packet's arrival header, which is no part of this one.
-inline constexpr std::size_t kNextHeaderBytes = 4;
-inline constexpr std::int64_t kFirstBlockOffset = 4;
+// A transport packet without the arrival header a camcorder writes before each.
+inline constexpr std::size_t kTransportPacketBytes = 188;
 inline constexpr double kPtsTicksPerSecond = 90000.0;
 // Muxers round each timestamp to a whole tick: 59.94 pictures a second step 1501 and 1502 ticks.
 inline constexpr double kTimestampRoundingTicks = 2.0;
@@ -29,8 +26,8 @@ inline std::int64_t TicksSince(std::int64_t reference, std::int64_t pts)
     return ahead >= kPtsWrap / 2 ? ahead - kPtsWrap : ahead;
 }
 
+// Where a camcorder puts its video.
 inline constexpr std::uint16_t kVideoPid = 0x1011;
-inline constexpr std::uint16_t kAudioPid = 0x1100;
 
 // Picture-type codes: the byte after an access-unit delimiter.
 inline constexpr std::uint8_t kIPicture = 0x10;
@@ -44,19 +41,21 @@ struct PictureDelimiter {
     std::uint8_t code;
 };
 
-// One 192-byte block read from file offset 192k + 4: the 188-byte transport packet of packet k
-// followed by the 4-byte arrival header of packet k + 1. Bytes outside the block read as 0xFF.
+// One transport packet, its video told by the PID the stream carries it on. Bytes outside the
+// packet read as 0xFF.
 class TransportPacket {
 public:
-    explicit TransportPacket(std::span<const std::uint8_t> block) : block_(block) {}
+    TransportPacket(std::span<const std::uint8_t> packet, std::uint16_t videoPid)
+        : block_(packet.first(std::min(packet.size(), kTransportPacketBytes))), videoPid_(videoPid)
+    {
+    }
 
     bool HasSync() const { return At(0) == 0x47; }
     bool PayloadUnitStart() const { return (At(1) & 0x40) != 0; }
     std::uint16_t Pid() const { return static_cast<std::uint16_t>((At(1) & 0x1F) * 256 + At(2)); }
-    bool IsVideo() const { return Pid() == kVideoPid; }
+    bool IsVideo() const { return Pid() == videoPid_; }
     bool IsVideoPesStart() const { return IsVideo() && PayloadUnitStart(); }
     bool IsVideoContinuation() const { return IsVideo() && !PayloadUnitStart(); }
-    bool IsAudioPesStart() const { return Pid() == kAudioPid && PayloadUnitStart(); }
 
     // Bytes taken by the adaptation field (its length byte included), 0 when there is none.
     std::size_t AdaptationLength() const { return (At(3) & 0x20) ? std::size_t{At(4)} + 1 : 0; }
@@ -78,8 +77,7 @@ public:
     std::size_t PayloadStart() const { return 4 + AdaptationLength(); }
 
     // The access-unit delimiter of a PES that carries PTS and DTS: the start codes 00 00 00 01
-    // from the elementary stream's start up to the next packet's header, other NAL units passed
-    // over. Sets sawStartCode at any start code met.
+    // from the elementary stream's start up to the packet's end, other NAL units passed over. Sets sawStartCode at any start code met.
     std::optional<PictureDelimiter> FindPictureDelimiter(bool& sawStartCode) const
     {
         return FindPictureDelimiterFrom(PayloadStartWithDts(), sawStartCode);
@@ -87,12 +85,36 @@ public:
     std::optional<PictureDelimiter> FindPictureDelimiterFrom(std::size_t start, bool& sawStartCode) const;
 
     std::uint8_t At(std::size_t index) const { return index < block_.size() ? block_[index] : 0xFF; }
+    // The packet's bytes, as many as were read.
+    std::span<const std::uint8_t> Bytes() const { return block_; }
 
 private:
     std::int64_t TimestampAt(std::size_t index) const;
 
     std::span<const std::uint8_t> block_;
+    std::uint16_t videoPid_;
 };
+
+// How a file lays its transport packets out. A camcorder writes 192-byte packets, each behind a
+// 4-byte arrival timestamp: reading starts behind the first and goes on in whole 192-byte blocks,
+// block k read from 192k + 4 holding packet k and the next one's arrival header. A stream remuxed
+// for players holds bare 188-byte packets: block k is packet k, read from 188k.
+struct PacketLayout {
+    std::int64_t blockBytes = static_cast<std::int64_t>(limits::kPacketSize);
+    std::int64_t firstBlockOffset = 4;
+    std::uint16_t videoPid = kVideoPid;
+
+    bool Bare() const { return blockBytes == static_cast<std::int64_t>(kTransportPacketBytes); }
+    std::int64_t BlockOffset(std::int64_t index) const { return firstBlockOffset + index * blockBytes; }
+    // The index of the block read from the offset (or the one it lies in).
+    std::int64_t BlockIndexAt(std::int64_t offset) const { return (offset - firstBlockOffset) / blockBytes; }
+    // Whole blocks a file of this size holds, as the seek reckons its jumps.
+    std::int64_t BlocksIn(std::int64_t fileSize) const { return fileSize / blockBytes; }
+    TransportPacket Packet(std::span<const std::uint8_t> block) const { return TransportPacket(block, videoPid); }
+};
+
+inline constexpr PacketLayout kCamcorderLayout{};
+inline constexpr PacketLayout kBareLayout{static_cast<std::int64_t>(kTransportPacketBytes), 0, kVideoPid};
 
 inline TimestampFlags TransportPacket::Timestamps() const
 {
@@ -108,8 +130,7 @@ inline TimestampFlags TransportPacket::Timestamps() const
 
 inline std::optional<PictureDelimiter> TransportPacket::FindPictureDelimiterFrom(std::size_t start, bool& sawStartCode) const
 {
-    const std::size_t end = block_.size() > kNextHeaderBytes ? block_.size() - kNextHeaderBytes : 0;
-    for (std::size_t i = start; i < end; ++i) {
+    for (std::size_t i = start; i < block_.size(); ++i) {
         if (At(i) != 0 || At(i + 1) != 0 || At(i + 2) != 0 || At(i + 3) != 1)
             continue;
         sawStartCode = true;

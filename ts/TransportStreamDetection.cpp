@@ -50,7 +50,7 @@ void EstimateIntraOnly(ClipSession& session, PacketScanner& scanner, std::int64_
     const std::int64_t span = scanner.Marks().iPacketIndex - firstIPacket;
     if (span <= 0) {
         scanner.TakeClock(0.0, scanner.Timing().FieldCoded());
-        scanner.EstimatePacketsPerPicture(static_cast<double>(session.reader.Size() / kPacketBytes));
+        scanner.EstimatePacketsPerPicture(static_cast<double>(scanner.Layout().BlocksIn(session.reader.Size())));
         return;
     }
     scanner.EstimatePacketsPerPicture(PacketsPerPicture(span, scanner.Timing().pesStartCount - 1));
@@ -61,7 +61,7 @@ bool IPictureCarriesRecordingData(ClipSession& session, PacketScanner& scanner, 
 {
     if (scanner.Search().metadataFoundAt == MetadataSearch::kAtIPictures)
         return true;
-    session.reader.Seek(kFirstBlockOffset + firstIPacket * kPacketBytes);
+    session.reader.Seek(scanner.Layout().BlockOffset(firstIPacket));
     while (const auto picture = scanner.NextPicture()) {
         if (picture->blockIndex - firstIPacket > limits::kDetectionScanPackets)
             break;

@@ -7,7 +7,7 @@ namespace lumetrak {
 
 // Recognises a camcorder transport stream from its first I picture and the P picture after it:
 // measures the picture interval, tells field from frame coding, and makes the first estimate
-// of packets per picture. The read position must stand right behind the first four bytes.
+// of packets per picture. The read position must stand on the first packet.
 bool DetectTransportStream(ClipSession& session, PacketScanner& scanner);
 
 }  // namespace lumetrak

@@ -20,9 +20,11 @@ constexpr double kTimestampRounding = kTimestampRoundingTicks / kPtsTicksPerSeco
 
 }  // namespace
 
-bool TransportStreamReader::Detect()
+bool TransportStreamReader::Detect(const PacketLayout& layout)
 {
     scanner_.ResetForDetection();
+    scanner_.UseLayout(layout);
+    session_.reader.Seek(layout.BlockOffset(0));
     if (!DetectTransportStream(session_, scanner_))
         return false;
     const FirstGop gop = ReadFirstGop(session_, scanner_);
@@ -88,7 +90,7 @@ TransportStreamReader::Clock TransportStreamReader::ReadClock(std::optional<doub
 std::optional<double> TransportStreamReader::ClipLength(double lastPictureLasts)
 {
     const std::int64_t reference = scanner_.Timing().referenceTicks.value_or(0);
-    const std::optional<std::int64_t> lastTicks = LastPictureTicks(session_, reference);
+    const std::optional<std::int64_t> lastTicks = LastPictureTicks(session_, scanner_.Layout(), reference);
     const std::optional<std::int64_t> firstLatest = LatestTicks(firstTicks_, reference);
     const std::optional<std::int64_t> lastPictureTicks =
         lastTicks && firstLatest ? std::max(*lastTicks, *firstLatest) : (lastTicks ? lastTicks : firstLatest);
@@ -109,7 +111,7 @@ void TransportStreamReader::EstimatePacketsPerPicture(double length)
     if (!(interval > 0.0))
         return;
     const double pictures = std::max(1.0, length / interval);
-    const double packets = static_cast<double>(session_.reader.Size() / kPacketBytes) / pictures;
+    const double packets = static_cast<double>(scanner_.Layout().BlocksIn(session_.reader.Size())) / pictures;
     scanner_.EstimatePacketsPerPicture(packets);
 }
 

@@ -23,10 +23,9 @@ public:
     TransportStreamReader(const TransportStreamReader&) = delete;
     TransportStreamReader& operator=(const TransportStreamReader&) = delete;
 
-    // From behind the file's first four bytes: recognises the stream by its first I picture and
-    // the P picture after it, and reads its clock from its first GOP. False with the refusal in
-    // the session.
-    bool Detect();
+    // Recognises the stream laid out so by its first I picture and the P picture after it, and
+    // reads its clock from its first GOP. False with the refusal in the session.
+    bool Detect(const PacketLayout& layout);
     // Positions the stream on the picture that shows the frame at the clip's frame rate.
     bool SeekToFrame(std::int32_t frame, double clipFrameRate);
     // The recording data of the picture reached.

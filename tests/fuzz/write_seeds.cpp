@@ -134,14 +134,14 @@ std::vector<Bytes> PictureBlocks(const Bytes& stream, int pictures)
     lumetrak::MemoryClipSource source(stream);
     lumetrak::ClipSession session(source);
     session.reader.Open();
-    session.reader.Seek(lumetrak::kFirstBlockOffset);
+    session.reader.Seek(lumetrak::kCamcorderLayout.BlockOffset(0));
     lumetrak::PacketScanner scanner(session);
     std::vector<Bytes> blocks;
     while (static_cast<int>(blocks.size()) < pictures) {
         const std::optional<lumetrak::PictureStart> picture = scanner.NextPicture();
         if (!picture)
             break;
-        const std::size_t start = static_cast<std::size_t>(picture->blockIndex) * kPacketSize + lumetrak::kFirstBlockOffset;
+        const std::size_t start = static_cast<std::size_t>(lumetrak::kCamcorderLayout.BlockOffset(picture->blockIndex));
         blocks.push_back(Part(stream, start, kBlocksOfPicture * kPacketSize));
     }
     return blocks;
@@ -192,6 +192,7 @@ void ClipSeeds(Seeds& seeds, const std::optional<fs::path>& samples)
     options.frames = 30;
     options.entries = [](int) { return SonyLikeEntries({}); };
     seeds["stream.m2ts"] = BuildTransportStream(CamcorderClip(options));
+    seeds["remuxed.ts"] = BareTransportStream(seeds["stream.m2ts"], 0x0101);
     XavcClipDescription xavc;
     xavc.frames = 24;
     seeds["xavc.mp4"] = BuildXavcClip(xavc);
