@@ -90,7 +90,7 @@ bool ClipFrames::Open(const InputFile& file)
     HostFacts facts;
     facts.frameRate = options_.rate;
     if (options_.frameSize)
-        facts.frameSize = HostFrameSize{options_.frameSize->width, options_.frameSize->height};
+        facts.frameSize = *options_.frameSize;
     source_ = std::make_unique<CachedFile>(file.path);
     auto opened = Clip::Open(source_->blocks, facts);
     if (const ClipRefusal* refusal = std::get_if<ClipRefusal>(&opened)) {

@@ -92,7 +92,7 @@ std::optional<FrameRange> ParseFrameRange(std::string_view text)
     return FrameRange{*first, *last, *step};
 }
 
-std::optional<FrameSize> ParseFrameSize(std::string_view text)
+std::optional<HostFrameSize> ParseFrameSize(std::string_view text)
 {
     const auto parts = Split(text, 'x');
     if (parts.size() != 2)
@@ -101,7 +101,7 @@ std::optional<FrameSize> ParseFrameSize(std::string_view text)
     const auto height = ParseNumber<std::int32_t>(parts[1]);
     if (!width || !height || *width <= 0 || *height <= 0)
         return std::nullopt;
-    return FrameSize{*width, *height};
+    return HostFrameSize{*width, *height};
 }
 
 // [hh:]mm:ss[.fff] or seconds alone, as a number of seconds.
@@ -229,7 +229,7 @@ const OptionRule kRules[] = {
      [](Options& o, std::string_view v) { return Store(ParseRate(v), [&](double rate) { o.rate = rate; }); },
      "--rate needs a positive frame rate such as 25, 29.97 or 30000/1001"},
     {"--frame-size", "", true, Selector::None,
-     [](Options& o, std::string_view v) { return Store(ParseFrameSize(v), [&](FrameSize size) { o.frameSize = size; }); },
+     [](Options& o, std::string_view v) { return Store(ParseFrameSize(v), [&](HostFrameSize size) { o.frameSize = size; }); },
      "--frame-size needs WIDTHxHEIGHT in pixels, such as 1920x1080"},
     {"--srt-lines", "", true, Selector::None,
      [](Options& o, std::string_view v) { return Store(ParseCueLines(v), [&](std::vector<CueLine> lines) { o.cueLines = lines; }); },

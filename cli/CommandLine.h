@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/RecordingData.h"
+
 namespace lumetrak::cli {
 
 // Frames by number: first to last inclusive (no last: to the clip's last frame), every step-th.
@@ -43,17 +45,12 @@ enum class CueLine { Date, Settings, Exposure, Camera, Gps };
 
 enum class OutputForm { Text, Json, Subtitles };
 
-struct FrameSize {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
-
 struct Options {
     std::vector<std::string> inputs;  // files and folders, UTF-8
     bool recursive = false;
     FrameSelection frames = FrameRange{};
     std::optional<double> rate;  // clip frame rate; unset: the stream's own
-    std::optional<FrameSize> frameSize;  // the host's frame size a still's image size is compared with
+    std::optional<HostFrameSize> frameSize;  // the host's frame size a still's image size is compared with
     bool withBitrate = false;
     bool scan = false;  // every picture with recording data, in one pass, instead of frames
     OutputForm form = OutputForm::Text;

@@ -55,10 +55,10 @@ OpenWindows openWindows;
 // returns, after which nothing may touch the object.
 class CDialog::HandlerScope {
 public:
-    explicit HandlerScope(CDialog& dialog) : dialog(dialog) { ++dialog.handlerDepth; }
+    explicit HandlerScope(CDialog& dialog) : dialog(dialog) { ++dialog.handlerDepth_; }
     ~HandlerScope()
     {
-        if (--dialog.handlerDepth == 0) {
+        if (--dialog.handlerDepth_ == 0) {
             dialog.Settle();
         }
     }
@@ -79,9 +79,9 @@ bool CDialog::Create(HINSTANCE module, HWND owner)
     if (Window() != nullptr) {
         return false;
     }
-    CreateDialogParamW(module, MAKEINTRESOURCEW(templateId), owner, DialogProcedure, reinterpret_cast<LPARAM>(this));
-    ownedByWindow = Window() != nullptr;
-    return ownedByWindow;
+    CreateDialogParamW(module, MAKEINTRESOURCEW(templateId_), owner, DialogProcedure, reinterpret_cast<LPARAM>(this));
+    ownedByWindow_ = Window() != nullptr;
+    return ownedByWindow_;
 }
 
 void CDialog::Close(HWND window)
@@ -127,19 +127,19 @@ void CDialog::PostAction(int action)
 
 bool CDialog::Closing() const
 {
-    return closeRequested || Window() == nullptr;
+    return closeRequested_ || Window() == nullptr;
 }
 
 void CDialog::Attach(HWND created)
 {
-    window = created;
+    window_ = created;
     SetWindowLongPtrW(created, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
     openWindows.Add(created);
 }
 
 void CDialog::Detach()
 {
-    const HWND attached = window.exchange(nullptr);
+    const HWND attached = window_.exchange(nullptr);
     if (attached == nullptr) {
         return;
     }
@@ -150,20 +150,20 @@ void CDialog::Detach()
 // Hidden now, destroyed when the handlers running return.
 void CDialog::RequestClose()
 {
-    closeRequested = true;
+    closeRequested_ = true;
     ShowWindow(Window(), SW_HIDE);
 }
 
 void CDialog::Settle()
 {
     if (const HWND open = Window()) {
-        if (std::exchange(closeRequested, false)) {
+        if (std::exchange(closeRequested_, false)) {
             // The window's last message settles the object again, and deletes it.
             ::DestroyWindow(open);
         }
         return;
     }
-    if (ownedByWindow) {
+    if (ownedByWindow_) {
         delete this;
     }
 }
@@ -196,7 +196,7 @@ INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     // A dialog on its way out answers nothing the user or it asked for meanwhile (a Cancel the
     // host's loop handled inside the call that closed it): only its window's end.
-    if (closeRequested && message != WM_DESTROY && message != WM_NCDESTROY) {
+    if (closeRequested_ && message != WM_DESTROY && message != WM_NCDESTROY) {
         return FALSE;
     }
     switch (message) {

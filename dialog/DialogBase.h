@@ -15,7 +15,7 @@
 // outermost handler returns, so that no handler finds its object gone under it.
 class CDialog {
 public:
-    explicit CDialog(UINT templateId) : templateId(templateId) {}
+    explicit CDialog(UINT templateId) : templateId_(templateId) {}
     virtual ~CDialog();
     CDialog(const CDialog&) = delete;
     CDialog& operator=(const CDialog&) = delete;
@@ -31,7 +31,7 @@ public:
     // Closes every dialog of this module still open, on whichever threads they live.
     static void CloseAll();
 
-    HWND Window() const { return window.load(); }
+    HWND Window() const { return window_.load(); }
     HWND Item(int id) const { return GetDlgItem(Window(), id); }
 
     // Gives a keyboard message the dialog's own keyboard handling (Tab, arrows, Enter, Escape,
@@ -78,11 +78,11 @@ private:
     // Run when the outermost handler returns.
     void Settle();
 
-    const UINT templateId;
+    const UINT templateId_;
     // Written on the window's thread only; read from others.
-    std::atomic<HWND> window{nullptr};
+    std::atomic<HWND> window_{nullptr};
     // The rest is used on the window's thread only.
-    int handlerDepth = 0;
-    bool closeRequested = false;
-    bool ownedByWindow = false;
+    int handlerDepth_ = 0;
+    bool closeRequested_ = false;
+    bool ownedByWindow_ = false;
 };

@@ -109,20 +109,20 @@ std::int32_t ClampedToInt32(double value)
 
 CVideoFilterDialog::CVideoFilterDialog(HostCookie hostCookie, ICtsPlugInRenderer* renderer,
                                        IHostServiceProvider* host, std::shared_ptr<Slot> slot)
-    : CDialog(IDD_CLIP_INFORMATION), hostCookie(hostCookie), renderer(renderer), slot(std::move(slot)), host(host)
+    : CDialog(IDD_CLIP_INFORMATION), hostCookie_(hostCookie), renderer_(renderer), slot_(std::move(slot)), host_(host)
 {
-    services.complete = RequestServices();
-    if (!services.complete) {
+    services_.complete = RequestServices();
+    if (!services_.complete) {
         return;
     }
-    CriticalSectionLock guard(lock);
+    CriticalSectionLock guard(lock_);
     ReadHostFacts();
     ReachParameter();
 }
 
 CVideoFilterDialog::~CVideoFilterDialog()
 {
-    slot->LetGo(this);
+    slot_->LetGo(this);
     // A window whose creation did not complete goes first, while the handlers it may still call
     // are this class's.
     DestroyWindow();
@@ -139,21 +139,21 @@ bool CVideoFilterDialog::Create(HINSTANCE module, HWND owner)
 // counts as refused.
 bool CVideoFilterDialog::RequestServices()
 {
-    if (!RequestService(IID_IHostSettingsSite, services.settingsSite) ||
-        !RequestService(IID_IHostClipInfo, services.clipInfo) ||
-        !RequestService(IID_IHostPosition, services.hostPosition) ||
-        !RequestService(IID_IHostTimelineAccess, services.timelineAccess)) {
+    if (!RequestService(IID_IHostSettingsSite, services_.settingsSite) ||
+        !RequestService(IID_IHostClipInfo, services_.clipInfo) ||
+        !RequestService(IID_IHostPosition, services_.hostPosition) ||
+        !RequestService(IID_IHostTimelineAccess, services_.timelineAccess)) {
         return false;
     }
     const HRESULT status =
-        services.timelineAccess->GetFormat(services.timelineFormat.Receive(), services.formatCompanion.Receive());
-    return status == S_OK && services.timelineFormat;
+        services_.timelineAccess->GetFormat(services_.timelineFormat.Receive(), services_.formatCompanion.Receive());
+    return status == S_OK && services_.timelineFormat;
 }
 
 template <class Service>
 bool CVideoFilterDialog::RequestService(const GUID& iid, ComPtr<Service>& service)
 {
-    const HRESULT status = host->GetService(renderer, hostCookie, iid, service.ReceiveVoid());
+    const HRESULT status = host_->GetService(renderer_, hostCookie_, iid, service.ReceiveVoid());
     if (status != S_OK || !service) {
         service.Reset();
         return false;
@@ -163,27 +163,27 @@ bool CVideoFilterDialog::RequestService(const GUID& iid, ComPtr<Service>& servic
 
 void CVideoFilterDialog::ReadHostFacts()
 {
-    services.clipInfo->Prepare();
-    clip.hasVideo = services.clipInfo->HasVideo() != 0;
+    services_.clipInfo->Prepare();
+    clip_.hasVideo = services_.clipInfo->HasVideo() != 0;
 
     std::int64_t unusedFirst = 0;
     std::int64_t unusedLast = 0;
     RatePair clipRate = {0, 0};
-    services.clipInfo->GetClipTiming(&unusedFirst, &clipRate, &clip.firstFrame, &clip.lastFrame, &unusedLast);
-    clip.clipRateNumerator = clipRate.numerator;
-    clip.clipRateDenominator = clipRate.denominator;
+    services_.clipInfo->GetClipTiming(&unusedFirst, &clipRate, &clip_.firstFrame, &clip_.lastFrame, &unusedLast);
+    clip_.clipRateNumerator = clipRate.numerator;
+    clip_.clipRateDenominator = clipRate.denominator;
 
     RatePair timelineRate = {0, 0};
-    services.timelineFormat->GetFrameRate(&timelineRate);
+    services_.timelineFormat->GetFrameRate(&timelineRate);
     if (timelineRate.denominator != 0) {
-        clip.timelineFrameRate = static_cast<double>(timelineRate.numerator) / timelineRate.denominator;
+        clip_.timelineFrameRate = static_cast<double>(timelineRate.numerator) / timelineRate.denominator;
     }
     FrameSize frameSize = {0, 0};
-    services.timelineFormat->GetFrameSize(&frameSize);
-    clip.frameWidth = frameSize.width;
-    clip.frameHeight = frameSize.height;
+    services_.timelineFormat->GetFrameSize(&frameSize);
+    clip_.frameWidth = frameSize.width;
+    clip_.frameHeight = frameSize.height;
 
-    services.hostPosition->SetPosition(kPositionFromClipStart, 0, kPositionUpdatePreview);
+    services_.hostPosition->SetPosition(kPositionFromClipStart, 0, kPositionUpdatePreview);
 }
 
 // The instance is being built around the dialog and holds itself meanwhile. Only the instance's
@@ -191,30 +191,30 @@ void CVideoFilterDialog::ReadHostFacts()
 void CVideoFilterDialog::ReachParameter()
 {
     ComPtr<ICtsPlugInInfo> object;
-    if (FAILED(renderer->QueryInterface(IID_CVideoFilter, object.ReceiveVoid())) || !object) {
+    if (FAILED(renderer_->QueryInterface(IID_CVideoFilter, object.ReceiveVoid())) || !object) {
         return;
     }
     auto* store = dynamic_cast<CtsParameterStore<CVideoFilterParameter>*>(object.Get());
     if (store == nullptr) {
         return;
     }
-    parameter.parameterTarget = &store->parameter.value;
-    parameter.savedParameter = std::atomic_ref<std::int32_t>(*parameter.parameterTarget).load();
-    parameter.editedParameter = parameter.savedParameter;
+    parameter_.parameterTarget = &store->parameter.value;
+    parameter_.savedParameter = std::atomic_ref<std::int32_t>(*parameter_.parameterTarget).load();
+    parameter_.editedParameter = parameter_.savedParameter;
 }
 
 void CVideoFilterDialog::CommitParameter()
 {
-    CriticalSectionLock guard(lock);
-    if (parameter.parameterTarget != nullptr) {
-        std::atomic_ref<std::int32_t>(*parameter.parameterTarget).store(parameter.editedParameter);
+    CriticalSectionLock guard(lock_);
+    if (parameter_.parameterTarget != nullptr) {
+        std::atomic_ref<std::int32_t>(*parameter_.parameterTarget).store(parameter_.editedParameter);
     }
 }
 
 bool CVideoFilterDialog::OnInitDialog()
 {
     KeyboardHook::RegisterDialog(Window());
-    if (!services.complete) {
+    if (!services_.complete) {
         // Without the host's facts there is no clip to move through.
         DisableFrameControls();
         return true;
@@ -223,8 +223,8 @@ bool CVideoFilterDialog::OnInitDialog()
     if (!listed)
         return true;
     ShowClipFileName(*listed);
-    clipFileName = *listed;
-    if (clipFileName.empty())
+    clipFileName_ = *listed;
+    if (clipFileName_.empty())
         return true;
     ShowClipLength();
     SetItemText(IDC_OFFSET, std::wstring(lumetrak::labels::kInitialOffset));
@@ -281,47 +281,47 @@ void CVideoFilterDialog::AddFileNameTip(const std::wstring& path)
 // to the timeline's rate, else to 25 frames per second.
 double CVideoFilterDialog::ClipFrameRate() const
 {
-    if (clip.clipRateDenominator != 0) {
-        const double rate = static_cast<double>(clip.clipRateNumerator) / clip.clipRateDenominator;
+    if (clip_.clipRateDenominator != 0) {
+        const double rate = static_cast<double>(clip_.clipRateNumerator) / clip_.clipRateDenominator;
         if (IsFrameRate(rate))
             return rate;
     }
-    return IsFrameRate(clip.timelineFrameRate) ? clip.timelineFrameRate : lumetrak::kDefaultFrameRate;
+    return IsFrameRate(clip_.timelineFrameRate) ? clip_.timelineFrameRate : lumetrak::kDefaultFrameRate;
 }
 
 void CVideoFilterDialog::ShowClipLength()
 {
-    clip.clipFrameRate = ClipFrameRate();
-    const std::int64_t frames = std::max<std::int64_t>(0, std::int64_t{clip.lastFrame} - clip.firstFrame + 1);
-    SetItemText(IDC_CLIP_LENGTH, lumetrak::FormatTimecode(static_cast<double>(frames) / clip.clipFrameRate,
-                                                          clip.clipFrameRate));
+    clip_.clipFrameRate = ClipFrameRate();
+    const std::int64_t frames = std::max<std::int64_t>(0, std::int64_t{clip_.lastFrame} - clip_.firstFrame + 1);
+    SetItemText(IDC_CLIP_LENGTH, lumetrak::FormatTimecode(static_cast<double>(frames) / clip_.clipFrameRate,
+                                                          clip_.clipFrameRate));
 }
 
 void CVideoFilterDialog::OpenClip()
 {
     lumetrak::HostFacts facts;
-    facts.frameRate = clip.clipFrameRate;
-    facts.frameSize = lumetrak::HostFrameSize{clip.frameWidth, clip.frameHeight};
-    facts.hasVideo = clip.hasVideo;
-    clipFile = std::make_unique<Win32FileSource>(clipFileName);
-    clipBytes = std::make_unique<lumetrak::BufferedClipSource>(*clipFile);
-    auto opened = lumetrak::Clip::Open(*clipBytes, facts);
+    facts.frameRate = clip_.clipFrameRate;
+    facts.frameSize = lumetrak::HostFrameSize{clip_.frameWidth, clip_.frameHeight};
+    facts.hasVideo = clip_.hasVideo;
+    clipFile_ = std::make_unique<Win32FileSource>(clipFileName_);
+    clipBytes_ = std::make_unique<lumetrak::BufferedClipSource>(*clipFile_);
+    auto opened = lumetrak::Clip::Open(*clipBytes_, facts);
     if (const auto* refusal = std::get_if<lumetrak::ClipRefusal>(&opened)) {
         ClearDisplay();
         DisableFrameControls();
         SayWhyNothingIsShown(*refusal);
         return;
     }
-    clipReading = std::move(std::get<std::unique_ptr<lumetrak::Clip>>(opened));
-    if (lumetrak::ShowsOneSetOfLines(clipReading->Kind())) {
+    clipReading_ = std::move(std::get<std::unique_ptr<lumetrak::Clip>>(opened));
+    if (lumetrak::ShowsOneSetOfLines(clipReading_->Kind())) {
         DisableFrameControls();
-        ShowLines(clipReading->StillLines());
+        ShowLines(clipReading_->StillLines());
         SetItemText(IDC_OFFSET, L"");
         return;
     }
     // The 16-bit range message would cut frame numbers: each end is set on its own.
-    SendDlgItemMessageW(Window(), IDC_FRAME_SLIDER, TBM_SETRANGEMIN, FALSE, clip.firstFrame);
-    SendDlgItemMessageW(Window(), IDC_FRAME_SLIDER, TBM_SETRANGEMAX, TRUE, clip.lastFrame);
+    SendDlgItemMessageW(Window(), IDC_FRAME_SLIDER, TBM_SETRANGEMIN, FALSE, clip_.firstFrame);
+    SendDlgItemMessageW(Window(), IDC_FRAME_SLIDER, TBM_SETRANGEMAX, TRUE, clip_.lastFrame);
     ShowFirstFrame();
 }
 
@@ -332,8 +332,8 @@ std::int32_t CVideoFilterDialog::SliderPosition() const
 
 void CVideoFilterDialog::ShowFirstFrame()
 {
-    refreshedFrame = clip.firstFrame;
-    const lumetrak::FrameLines first = clipReading->LinesOfFrame(clip.firstFrame, withBitrate);
+    refreshedFrame_ = clip_.firstFrame;
+    const lumetrak::FrameLines first = clipReading_->LinesOfFrame(clip_.firstFrame, withBitrate_);
     if (first.outcome == lumetrak::FrameLines::Outcome::Shown) {
         ShowLines(first.lines);
         return;
@@ -344,35 +344,35 @@ void CVideoFilterDialog::ShowFirstFrame()
 
 void CVideoFilterDialog::RefreshAtSlider()
 {
-    if (!clipReading || lumetrak::ShowsOneSetOfLines(clipReading->Kind()))
+    if (!clipReading_ || lumetrak::ShowsOneSetOfLines(clipReading_->Kind()))
         return;
     const std::int32_t position = SliderPosition();
-    refreshedFrame = position;
-    const std::int64_t offset = std::int64_t{position} - clip.firstFrame;
+    refreshedFrame_ = position;
+    const std::int64_t offset = std::int64_t{position} - clip_.firstFrame;
     TellHostPosition(offset);
     // The host may have closed the settings from inside the call.
     if (Closing())
         return;
-    const lumetrak::FrameLines shown = clipReading->LinesOfFrame(position, withBitrate);
+    const lumetrak::FrameLines shown = clipReading_->LinesOfFrame(position, withBitrate_);
     if (shown.outcome != lumetrak::FrameLines::Outcome::Shown) {
         ClearDisplay();
         SayWhyNothingIsShown(shown.refusal);
         return;
     }
     ShowLines(shown.lines);
-    const double seconds = static_cast<double>(offset) / clip.clipFrameRate;
-    SetItemText(IDC_OFFSET, L"@" + lumetrak::FormatTimecode(seconds, clip.clipFrameRate));
+    const double seconds = static_cast<double>(offset) / clip_.clipFrameRate;
+    SetItemText(IDC_OFFSET, L"@" + lumetrak::FormatTimecode(seconds, clip_.clipFrameRate));
 }
 
 // The host's preview moves to the timeline frame that shows the clip frame: the offset in
 // timeline frames, within what the host's 32 bits can take.
 void CVideoFilterDialog::TellHostPosition(std::int64_t offset)
 {
-    if (!services.hostPosition)
+    if (!services_.hostPosition)
         return;
-    const double timelineRate = IsFrameRate(clip.timelineFrameRate) ? clip.timelineFrameRate : clip.clipFrameRate;
-    const std::int32_t timelineOffset = ClampedToInt32(timelineRate / clip.clipFrameRate * static_cast<double>(offset));
-    services.hostPosition->SetPosition(kPositionFromClipStart, timelineOffset, kPositionUpdatePreview);
+    const double timelineRate = IsFrameRate(clip_.timelineFrameRate) ? clip_.timelineFrameRate : clip_.clipFrameRate;
+    const std::int32_t timelineOffset = ClampedToInt32(timelineRate / clip_.clipFrameRate * static_cast<double>(offset));
+    services_.hostPosition->SetPosition(kPositionFromClipStart, timelineOffset, kPositionUpdatePreview);
 }
 
 void CVideoFilterDialog::ShowLines(const lumetrak::DisplayLines& lines)
@@ -406,7 +406,7 @@ void CVideoFilterDialog::DisableFrameControls()
 {
     EnableWindow(Item(IDC_WITH_BITRATE), FALSE);
     EnableWindow(Item(IDC_FRAME_SLIDER), FALSE);
-    if (services.complete && !clip.hasVideo)
+    if (services_.complete && !clip_.hasVideo)
         SetItemText(IDC_DATE_LINE, std::wstring(lumetrak::labels::kNoVideoStream));
 }
 
@@ -420,8 +420,8 @@ bool CVideoFilterDialog::OnCommand(int id, HWND, int code)
 {
     if (id != IDC_WITH_BITRATE || code != BN_CLICKED)
         return false;
-    withBitrate = IsDlgButtonChecked(Window(), IDC_WITH_BITRATE) == BST_CHECKED;
-    refreshedFrame.reset();
+    withBitrate_ = IsDlgButtonChecked(Window(), IDC_WITH_BITRATE) == BST_CHECKED;
+    refreshedFrame_.reset();
     PostAction(kShowFrameUnderSlider);
     return true;
 }
@@ -440,7 +440,7 @@ bool CVideoFilterDialog::OnHorizontalScroll(HWND control, int code)
 // or a move that stayed where it was: a frame already read is not read again.
 void CVideoFilterDialog::OnPostedAction(int action)
 {
-    if (action == kShowFrameUnderSlider && SliderPosition() != refreshedFrame)
+    if (action == kShowFrameUnderSlider && SliderPosition() != refreshedFrame_)
         RefreshAtSlider();
 }
 
@@ -459,8 +459,8 @@ void CVideoFilterDialog::OnCancel()
 {
     CDialog::OnCancel();
     {
-        CriticalSectionLock guard(lock);
-        parameter.editedParameter = parameter.savedParameter;
+        CriticalSectionLock guard(lock_);
+        parameter_.editedParameter = parameter_.savedParameter;
     }
     TellHostSettingsEnded(0);
 }
@@ -469,12 +469,12 @@ void CVideoFilterDialog::OnCancel()
 // then stays until its handler returns, and the instance, which may be gone, is not named again.
 void CVideoFilterDialog::TellHostSettingsEnded(std::int32_t accepted)
 {
-    if (!services.settingsSite) {
+    if (!services_.settingsSite) {
         return;
     }
-    services.settingsSite->NotifyChanged(hostCookie, renderer);
+    services_.settingsSite->NotifyChanged(hostCookie_, renderer_);
     if (Closing()) {
         return;
     }
-    services.settingsSite->EndSettings(renderer, accepted);
+    services_.settingsSite->EndSettings(renderer_, accepted);
 }

@@ -109,25 +109,25 @@ private:
     void ReachParameter();
     void TellHostSettingsEnded(std::int32_t accepted);
 
-    const HostCookie hostCookie;
+    const HostCookie hostCookie_;
     // The instance that opened the dialog, held without a count: the instance closes its dialog
     // before it goes, and the dialog only names it to the host. Not used once the dialog closes.
-    ICtsPlugInRenderer* const renderer;
-    const std::shared_ptr<Slot> slot;
-    ComPtr<IHostServiceProvider> host;
-    HostServices services;
-    CriticalSection lock;
-    ClipFacts clip;
-    ParameterCopy parameter;
+    ICtsPlugInRenderer* const renderer_;
+    const std::shared_ptr<Slot> slot_;
+    ComPtr<IHostServiceProvider> host_;
+    HostServices services_;
+    CriticalSection lock_;
+    ClipFacts clip_;
+    ParameterCopy parameter_;
 
     // The clip session: the file the list names, its bytes through a few cached blocks, and the
     // clip read from them (none when the file could not be read). The file is open only during
     // an action.
-    std::wstring clipFileName;
-    std::unique_ptr<Win32FileSource> clipFile;
-    std::unique_ptr<lumetrak::BufferedClipSource> clipBytes;
-    std::unique_ptr<lumetrak::Clip> clipReading;
-    bool withBitrate = false;
+    std::wstring clipFileName_;
+    std::unique_ptr<Win32FileSource> clipFile_;
+    std::unique_ptr<lumetrak::BufferedClipSource> clipBytes_;
+    std::unique_ptr<lumetrak::Clip> clipReading_;
+    bool withBitrate_ = false;
     // The slider position whose frame was read last.
-    std::optional<std::int32_t> refreshedFrame;
+    std::optional<std::int32_t> refreshedFrame_;
 };

@@ -14,12 +14,12 @@
 // Counts the module's live objects; a module is unloaded only when the host has released them.
 class CComModule {
 public:
-    void Lock() { ++liveObjects; }
-    void Unlock() { --liveObjects; }
-    long LiveObjects() const { return liveObjects.load(); }
+    void Lock() { ++liveObjects_; }
+    void Unlock() { --liveObjects_; }
+    long LiveObjects() const { return liveObjects_.load(); }
 
 private:
-    std::atomic<long> liveObjects{0};
+    std::atomic<long> liveObjects_{0};
 };
 
 // One interface an object answers: its identifier, how to reach it from the object, and
@@ -79,11 +79,11 @@ public:
         return S_OK;
     }
 
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
 
     ULONG STDMETHODCALLTYPE Release() override
     {
-        const ULONG left = --references;
+        const ULONG left = --references_;
         if (left == 0) {
             delete this;
         }
@@ -91,5 +91,5 @@ public:
     }
 
 private:
-    std::atomic<ULONG> references{1};
+    std::atomic<ULONG> references_{1};
 };

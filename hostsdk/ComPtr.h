@@ -10,14 +10,14 @@ class ComPtr {
 public:
     ComPtr() = default;
     // Takes a new reference to an object the caller keeps its own reference to.
-    explicit ComPtr(Interface* object) : object(object) { AddReference(); }
-    ComPtr(const ComPtr& other) : object(other.object) { AddReference(); }
-    ComPtr(ComPtr&& other) noexcept : object(std::exchange(other.object, nullptr)) {}
+    explicit ComPtr(Interface* object) : object_(object) { AddReference(); }
+    ComPtr(const ComPtr& other) : object_(other.object_) { AddReference(); }
+    ComPtr(ComPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     ~ComPtr() { Reset(); }
 
     ComPtr& operator=(ComPtr other) noexcept
     {
-        std::swap(object, other.object);
+        std::swap(object_, other.object_);
         return *this;
     }
 
@@ -25,7 +25,7 @@ public:
     static ComPtr Adopt(Interface* owned)
     {
         ComPtr holder;
-        holder.object = owned;
+        holder.object_ = owned;
         return holder;
     }
 
@@ -33,30 +33,30 @@ public:
     Interface** Receive()
     {
         Reset();
-        return &object;
+        return &object_;
     }
     void** ReceiveVoid() { return reinterpret_cast<void**>(Receive()); }
 
     void Reset()
     {
-        if (object != nullptr) {
-            std::exchange(object, nullptr)->Release();
+        if (object_ != nullptr) {
+            std::exchange(object_, nullptr)->Release();
         }
     }
     // Hands the reference to the caller.
-    Interface* Detach() { return std::exchange(object, nullptr); }
+    Interface* Detach() { return std::exchange(object_, nullptr); }
 
-    Interface* Get() const { return object; }
-    Interface* operator->() const { return object; }
-    explicit operator bool() const { return object != nullptr; }
+    Interface* Get() const { return object_; }
+    Interface* operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
 
 private:
     void AddReference()
     {
-        if (object != nullptr) {
-            object->AddRef();
+        if (object_ != nullptr) {
+            object_->AddRef();
         }
     }
 
-    Interface* object = nullptr;
+    Interface* object_ = nullptr;
 };

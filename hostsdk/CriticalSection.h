@@ -9,28 +9,28 @@ class CriticalSection {
 public:
     CriticalSection()
     {
-        if (!InitializeCriticalSectionAndSpinCount(&section, 0)) {
+        if (!InitializeCriticalSectionAndSpinCount(&section_, 0)) {
             ThrowLastError();
         }
     }
-    ~CriticalSection() { DeleteCriticalSection(&section); }
+    ~CriticalSection() { DeleteCriticalSection(&section_); }
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
 
-    void Enter() { EnterCriticalSection(&section); }
-    void Leave() { LeaveCriticalSection(&section); }
+    void Enter() { EnterCriticalSection(&section_); }
+    void Leave() { LeaveCriticalSection(&section_); }
 
 private:
-    CRITICAL_SECTION section;
+    CRITICAL_SECTION section_;
 };
 
 class CriticalSectionLock {
 public:
-    explicit CriticalSectionLock(CriticalSection& section) : section(section) { section.Enter(); }
-    ~CriticalSectionLock() { section.Leave(); }
+    explicit CriticalSectionLock(CriticalSection& section) : section_(section) { section_.Enter(); }
+    ~CriticalSectionLock() { section_.Leave(); }
     CriticalSectionLock(const CriticalSectionLock&) = delete;
     CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
 
 private:
-    CriticalSection& section;
+    CriticalSection& section_;
 };

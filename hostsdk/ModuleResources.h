@@ -21,19 +21,19 @@ inline HINSTANCE ThisModule()
 // (this toolchain's runtime then fails for good), and so does its mutex at its first use.
 class ResourceText {
 public:
-    explicit ResourceText(UINT id) : id(id) {}
-    ~ResourceText() { std::free(const_cast<wchar_t*>(published.load())); }
+    explicit ResourceText(UINT id) : id_(id) {}
+    ~ResourceText() { std::free(const_cast<wchar_t*>(published_.load())); }
     ResourceText(const ResourceText&) = delete;
     ResourceText& operator=(const ResourceText&) = delete;
 
     const wchar_t* Get() noexcept
     {
-        if (const wchar_t* text = published.load(std::memory_order_acquire)) {
+        if (const wchar_t* text = published_.load(std::memory_order_acquire)) {
             return text;
         }
         const wchar_t* resource = nullptr;
         // A buffer size of 0 asks for a pointer to the resource itself, which is not terminated.
-        const int length = LoadStringW(ThisModule(), id, reinterpret_cast<LPWSTR>(&resource), 0);
+        const int length = LoadStringW(ThisModule(), id_, reinterpret_cast<LPWSTR>(&resource), 0);
         if (length <= 0 || resource == nullptr) {
             return L"";
         }
@@ -46,7 +46,7 @@ public:
         copy[count] = L'\0';
         // Two threads may load it at once: the first to publish wins.
         const wchar_t* earlier = nullptr;
-        if (published.compare_exchange_strong(earlier, copy, std::memory_order_acq_rel)) {
+        if (published_.compare_exchange_strong(earlier, copy, std::memory_order_acq_rel)) {
             return copy;
         }
         std::free(copy);
@@ -54,6 +54,6 @@ public:
     }
 
 private:
-    const UINT id;
-    std::atomic<const wchar_t*> published{nullptr};
+    const UINT id_;
+    std::atomic<const wchar_t*> published_{nullptr};
 };

@@ -30,7 +30,7 @@ public:
     HRESULT STDMETHODCALLTYPE CreateSettings(HWND parent) override
     {
         return Guarded([&] {
-            CriticalSectionLock guard(slot->lock);
+            CriticalSectionLock guard(slot_->lock);
             return OpenDialog(parent);
         });
     }
@@ -42,16 +42,16 @@ public:
         return Guarded([&] {
             HWND window = nullptr;
             {
-                CriticalSectionLock guard(slot->lock);
-                if (slot->dialog.load() == nullptr && settingsOpen && show != 0) {
-                    const HRESULT reopened = OpenDialog(settingsParent);
+                CriticalSectionLock guard(slot_->lock);
+                if (slot_->dialog.load() == nullptr && settingsOpen_ && show != 0) {
+                    const HRESULT reopened = OpenDialog(settingsParent_);
                     if (FAILED(reopened)) {
                         return reopened;
                     }
                 }
-                const Dialog* dialog = slot->dialog.load();
+                const Dialog* dialog = slot_->dialog.load();
                 if (dialog == nullptr) {
-                    return settingsOpen ? S_OK : E_FAIL;
+                    return settingsOpen_ ? S_OK : E_FAIL;
                 }
                 window = dialog->Window();
             }
@@ -67,11 +67,11 @@ public:
         return Guarded([&] {
             HWND window = nullptr;
             {
-                CriticalSectionLock guard(slot->lock);
-                if (slot->dialog.load() == nullptr && !settingsOpen) {
+                CriticalSectionLock guard(slot_->lock);
+                if (slot_->dialog.load() == nullptr && !settingsOpen_) {
                     return E_INVALIDARG;
                 }
-                settingsOpen = false;
+                settingsOpen_ = false;
                 window = LetGoOfDialog();
             }
             CloseDialogWindow(window);
@@ -83,8 +83,8 @@ public:
     HRESULT STDMETHODCALLTYPE CommitSettings() override
     {
         return Guarded([&] {
-            CriticalSectionLock guard(slot->lock);
-            Dialog* dialog = slot->dialog.load();
+            CriticalSectionLock guard(slot_->lock);
+            Dialog* dialog = slot_->dialog.load();
             if (dialog == nullptr) {
                 return E_INVALIDARG;
             }
@@ -102,14 +102,14 @@ public:
     }
 
 protected:
-    TCtsPlugInRenderer_ATL() : slot(std::make_shared<DialogSlot<Dialog>>()) {}
+    TCtsPlugInRenderer_ATL() : slot_(std::make_shared<DialogSlot<Dialog>>()) {}
 
     // The last Release: the dialog still open is closed on its own thread first.
     ~TCtsPlugInRenderer_ATL() override
     {
         HWND window = nullptr;
         {
-            CriticalSectionLock guard(slot->lock);
+            CriticalSectionLock guard(slot_->lock);
             window = LetGoOfDialog();
         }
         CloseDialogWindow(window);
@@ -120,7 +120,7 @@ private:
     // one from inside the building (the host called back) finds it being built.
     HRESULT OpenDialog(HWND parent)
     {
-        if (slot->dialog.load() != nullptr || opening) {
+        if (slot_->dialog.load() != nullptr || opening_) {
             return S_FALSE;
         }
         ComPtr<ICtsPlugInInfo> object;
@@ -142,9 +142,9 @@ private:
         struct Built {
             bool& opening;
             ~Built() { opening = false; }
-        } built{opening};
-        opening = true;
-        return std::make_unique<Dialog>(cookie, this, host, slot);
+        } built{opening_};
+        opening_ = true;
+        return std::make_unique<Dialog>(cookie, this, host, slot_);
     }
 
     // The dialog is in the slot while its window is made, so that the host may close it from
@@ -152,15 +152,15 @@ private:
     // dialog behind.
     HRESULT CreateWindowOf(std::unique_ptr<Dialog> created, HWND parent)
     {
-        slot->dialog.store(created.get());
+        slot_->dialog.store(created.get());
         const bool made = created->Create(ThisModule(), OwnerFor(parent));
-        if (made && slot->dialog.load() == created.get()) {
+        if (made && slot_->dialog.load() == created.get()) {
             created.release();
-            settingsOpen = true;
-            settingsParent = parent;
+            settingsOpen_ = true;
+            settingsParent_ = parent;
             return S_OK;
         }
-        slot->LetGo(created.get());
+        slot_->LetGo(created.get());
         if (made) {
             // The window owns the dialog now: it goes with it.
             CloseDialogWindow(created.release()->Window());
@@ -172,7 +172,7 @@ private:
     // is gone. Answers the window to close, null when it is gone already.
     HWND LetGoOfDialog()
     {
-        Dialog* dialog = slot->dialog.exchange(nullptr);
+        Dialog* dialog = slot_->dialog.exchange(nullptr);
         return dialog != nullptr ? dialog->Window() : nullptr;
     }
 
@@ -195,18 +195,18 @@ private:
 
     HWND DialogWindow()
     {
-        CriticalSectionLock guard(slot->lock);
-        const Dialog* dialog = slot->dialog.load();
+        CriticalSectionLock guard(slot_->lock);
+        const Dialog* dialog = slot_->dialog.load();
         return dialog != nullptr ? dialog->Window() : nullptr;
     }
 
     // Shared with the dialog; guards the members below too. The host may commit from another
     // thread while the user closes, or close from another thread than the dialog's.
-    const std::shared_ptr<DialogSlot<Dialog>> slot;
+    const std::shared_ptr<DialogSlot<Dialog>> slot_;
     // The host opened the settings and has not closed them, whether or not a window is there.
-    bool settingsOpen = false;
+    bool settingsOpen_ = false;
     // The window the settings were opened from.
-    HWND settingsParent = nullptr;
+    HWND settingsParent_ = nullptr;
     // A dialog is being built for this instance.
-    bool opening = false;
+    bool opening_ = false;
 };

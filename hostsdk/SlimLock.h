@@ -7,9 +7,9 @@
 // the process when that allocation fails.
 class SlimLock {
 public:
-    void lock() { AcquireSRWLockExclusive(&section); }
-    void unlock() { ReleaseSRWLockExclusive(&section); }
+    void lock() { AcquireSRWLockExclusive(&section_); }
+    void unlock() { ReleaseSRWLockExclusive(&section_); }
 
 private:
-    SRWLOCK section = SRWLOCK_INIT;
+    SRWLOCK section_ = SRWLOCK_INIT;
 };

@@ -9,13 +9,13 @@ constexpr std::uintptr_t kRenderUnchanged = 3;
 
 CRenderContext::CRenderContext(HostCookie hostCookie, ICtsPlugInRenderer* renderer, IHostServiceProvider* host,
                                IUnknown* job)
-    : hostCookie(hostCookie), renderer(renderer), host(host), job(job)
+    : hostCookie_(hostCookie), renderer_(renderer), host_(host), job_(job)
 {
 }
 
 CRenderContext::~CRenderContext()
 {
-    if (IHostRenderSource* fetched = source.load(std::memory_order_acquire)) {
+    if (IHostRenderSource* fetched = source_.load(std::memory_order_acquire)) {
         fetched->Release();
     }
 }
@@ -34,20 +34,20 @@ HRESULT CRenderContext::Render(std::uintptr_t value1, std::uintptr_t value2, std
 // A refusal is returned and tried again at the next frame.
 HRESULT CRenderContext::FetchSource(ComPtr<IHostRenderSource>& fetched)
 {
-    if (IHostRenderSource* known = source.load(std::memory_order_acquire)) {
+    if (IHostRenderSource* known = source_.load(std::memory_order_acquire)) {
         fetched = ComPtr<IHostRenderSource>(known);
         return S_OK;
     }
-    CriticalSectionLock guard(lock);
-    if (IHostRenderSource* known = source.load(std::memory_order_acquire)) {
+    CriticalSectionLock guard(lock_);
+    if (IHostRenderSource* known = source_.load(std::memory_order_acquire)) {
         fetched = ComPtr<IHostRenderSource>(known);
         return S_OK;
     }
-    if (!host) {
+    if (!host_) {
         return E_UNEXPECTED;
     }
     ComPtr<IHostRenderSource> asked;
-    const HRESULT status = host->GetService(renderer.Get(), hostCookie, IID_IHostRenderSource, asked.ReceiveVoid());
+    const HRESULT status = host_->GetService(renderer_.Get(), hostCookie_, IID_IHostRenderSource, asked.ReceiveVoid());
     if (FAILED(status)) {
         return status;
     }
@@ -55,6 +55,6 @@ HRESULT CRenderContext::FetchSource(ComPtr<IHostRenderSource>& fetched)
         return E_NOINTERFACE;
     }
     fetched = asked;
-    source.store(asked.Detach(), std::memory_order_release);
+    source_.store(asked.Detach(), std::memory_order_release);
     return S_OK;
 }

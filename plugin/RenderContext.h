@@ -24,11 +24,11 @@ public:
 private:
     HRESULT FetchSource(ComPtr<IHostRenderSource>& fetched);
 
-    CriticalSection lock;
-    const HostCookie hostCookie;
-    ComPtr<ICtsPlugInRenderer> renderer;
-    ComPtr<IHostServiceProvider> host;
-    ComPtr<IUnknown> job;
+    CriticalSection lock_;
+    const HostCookie hostCookie_;
+    ComPtr<ICtsPlugInRenderer> renderer_;
+    ComPtr<IHostServiceProvider> host_;
+    ComPtr<IUnknown> job_;
     // Published once with release order, owning one reference; read without the lock after.
-    std::atomic<IHostRenderSource*> source{nullptr};
+    std::atomic<IHostRenderSource*> source_{nullptr};
 };

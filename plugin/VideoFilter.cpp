@@ -55,15 +55,15 @@ IUnknown* CVideoFilter::FindInterface(REFIID iid)
 
 HRESULT CVideoFilter::SetHost(IHostServiceProvider* newHost)
 {
-    host = ComPtr<IHostServiceProvider>(newHost);
-    return host ? S_OK : E_FAIL;
+    host_ = ComPtr<IHostServiceProvider>(newHost);
+    return host_ ? S_OK : E_FAIL;
 }
 
 void CVideoFilter::BecomeInstance(IHostServiceProvider* instanceHost, HostCookie cookie)
 {
-    instanceFlag = kFilterInstance;
+    instanceFlag_ = kFilterInstance;
     SetHost(instanceHost);
-    hostCookie = cookie;
+    hostCookie_ = cookie;
 }
 
 // A blob too short to hold the parameter leaves the new-instance value in place.
@@ -94,11 +94,11 @@ HRESULT CVideoFilter::SaveParameter(IHostDataBlob** blob)
         return E_POINTER;
     }
     *blob = nullptr;
-    if (!host) {
+    if (!host_) {
         return E_UNEXPECTED;
     }
     ComPtr<IHostDataBlob> created;
-    const HRESULT status = host->CreateBlob(created.Receive());
+    const HRESULT status = host_->CreateBlob(created.Receive());
     if (FAILED(status)) {
         return status;
     }
@@ -123,7 +123,7 @@ HRESULT CVideoFilter::CreateRenderContext(IUnknown* job, std::uintptr_t, CRender
     }
     *context = nullptr;
     try {
-        *context = new CRenderContext(hostCookie, this, host.Get(), job);
+        *context = new CRenderContext(hostCookie_, this, host_.Get(), job);
         return S_OK;
     } catch (...) {
         return StatusOfCurrentException();

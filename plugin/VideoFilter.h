@@ -37,8 +37,8 @@ public:
     // E_FAIL when left without a host.
     HRESULT SetHost(IHostServiceProvider* newHost);
     void BecomeInstance(IHostServiceProvider* instanceHost, HostCookie cookie);
-    ComPtr<IHostServiceProvider> Host() const { return host; }
-    HostCookie Cookie() const { return hostCookie; }
+    ComPtr<IHostServiceProvider> Host() const { return host_; }
+    HostCookie Cookie() const { return hostCookie_; }
 
     // The renderer's parameter store: 8 bytes, the parameter in the first four, zeros after.
     HRESULT STDMETHODCALLTYPE SaveParameter(IHostDataBlob** blob) override;
@@ -55,9 +55,9 @@ private:
     static constexpr std::int32_t kInformationObject = 0;
     static constexpr std::int32_t kFilterInstance = 1;
 
-    bool IsInstance() const { return instanceFlag == kFilterInstance; }
+    bool IsInstance() const { return instanceFlag_ == kFilterInstance; }
 
-    std::int32_t instanceFlag = kInformationObject;
-    ComPtr<IHostServiceProvider> host;
-    HostCookie hostCookie = 0;
+    std::int32_t instanceFlag_ = kInformationObject;
+    ComPtr<IHostServiceProvider> host_;
+    HostCookie hostCookie_ = 0;
 };
