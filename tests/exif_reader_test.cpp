@@ -21,6 +21,8 @@ namespace {
 using namespace fixtures;
 
 constexpr std::int64_t kBehindMagic = 4;
+// What a still that records no pixel dimensions is taken for.
+constexpr PictureSize kSizeWithoutDimensions{16, 9};
 
 // A still from a camera that writes the usual tags: IFD0 with model and date, an Exif IFD with
 // the exposure.
@@ -43,16 +45,39 @@ ExifStill CameraStill(bool bigEndian)
     return still;
 }
 
-void ExpectCameraStillLines(const StillReading& record)
+// What the camera still holds, as the tags write it.
+StillRecording CameraStillValues()
 {
-    EXPECT_EQ(record.lines.date, L"2014-05-03  Sat  12:34:56");
-    EXPECT_EQ(record.lines.settings, L"WBauto AutoExp 0.3EV");
-    EXPECT_EQ(record.lines.exposure, L"1/125 F5.6 ISO200 28mm");
-    EXPECT_EQ(record.Camera(), L"DSC-HX20V   4896x3672");
-    EXPECT_EQ(record.lines.gps, L"");
+    StillRecording values;
+    values.recorded = "2014:05:03 12:34:56";
+    values.model = "DSC-HX20V";
+    values.exposureTime = Rational{10, 1250};
+    values.fNumber = Rational{56, 10};
+    values.exposureProgram = 2;
+    values.isoSpeed = 200;
+    values.exposureBias = SignedRational{1, 3};
+    values.pictureSize = PictureSize{4896, 3672};
+    values.whiteBalanceCode = 0;
+    values.focalLength35mm = 28;
+    return values;
 }
 
-TEST(ExifReader, readsTheSameLinesFromALittleEndianAndABigEndianStill)
+// Only the date: what a block gives whose other values could not be read.
+StillRecording DateOnly(const std::string& recorded)
+{
+    StillRecording values;
+    values.recorded = recorded;
+    return values;
+}
+
+void ExpectCameraStillLines(const StillReading& record)
+{
+    EXPECT_TRUE(record.still == CameraStillValues());
+    // The composer's tables test the lines; this one, that the values reach them.
+    EXPECT_EQ(record.lines.exposure, L"1/125 F5.6 ISO200 28mm");
+}
+
+TEST(ExifReader, readsTheSameValuesFromALittleEndianAndABigEndianStill)
 {
     for (const bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "MM" : "II");
@@ -152,9 +177,7 @@ TEST(ExifReader, refusesABlockItCannotReadAndLeavesTheReadPositionBehindTheMagic
         const ExifBlockReading block = ReadExifBlock(bytes, kBehindMagic, refused.still.app0First, false);
         EXPECT_FALSE(block.accepted);
         EXPECT_EQ(block.readPosition, kBehindMagic);
-        EXPECT_EQ(block.lines.date + block.lines.settings + block.lines.exposure
-                      + block.Camera() + block.lines.gps,
-                  L"");
+        EXPECT_TRUE(block.still == StillRecording{});
         EXPECT_FALSE(OpenStill(bytes).recognised);
     }
 }
@@ -163,14 +186,14 @@ TEST(ExifReader, takesTheDateTimeOriginalOfTheExifIfdOverTheDateTimeOfIfd0)
 {
     ExifStill still = CameraStill(false);
     still.exifIfd->push_back(AsciiEntry(exif::kDateTimeOriginal, "2013:01:02 03:04:05"));
-    EXPECT_EQ(OpenStill(BuildExifStill(still)).lines.date, L"2013-01-02  Wed  03:04:05");
+    EXPECT_EQ(OpenStill(BuildExifStill(still)).still.recorded, "2013:01:02 03:04:05");
 }
 
 TEST(ExifReader, takesTheDateMetLastWhenOneIfdHoldsBoth)
 {
     ExifStill still = CameraStill(false);
     still.ifd0 = {AsciiEntry(exif::kDateTimeOriginal, "2013:01:02 03:04:05"), AsciiEntry(exif::kDateTime, "2014:05:03 12:34:56")};
-    EXPECT_EQ(OpenStill(BuildExifStill(still)).lines.date, L"2014-05-03  Sat  12:34:56");
+    EXPECT_EQ(OpenStill(BuildExifStill(still)).still.recorded, "2014:05:03 12:34:56");
 }
 
 TEST(ExifReader, readsA16BitValueFromTheFirstTwoBytesOfTheValueFieldInEitherByteOrder)
@@ -179,7 +202,7 @@ TEST(ExifReader, readsA16BitValueFromTheFirstTwoBytesOfTheValueFieldInEitherByte
         SCOPED_TRACE(bigEndian ? "MM" : "II");
         ExifStill still = CameraStill(bigEndian);
         still.exifIfd = std::vector<ExifEntry>{ShortEntry(exif::kIsoSpeedRatings, 200)};
-        EXPECT_EQ(OpenStill(BuildExifStill(still)).lines.exposure, L" ISO200");
+        EXPECT_EQ(OpenStill(BuildExifStill(still)).still.isoSpeed, 200);
     }
 }
 
@@ -187,7 +210,7 @@ TEST(ExifReader, readsAPictureSizeStoredAsLongWholeInABigEndianFile)
 {
     ExifStill still = CameraStill(true);
     still.exifIfd = std::vector<ExifEntry>{LongEntry(exif::kPixelXDimension, 70000), ShortEntry(exif::kPixelYDimension, 3000)};
-    EXPECT_EQ(OpenStill(BuildExifStill(still)).Camera(), L"DSC-HX20V   70000x3000");
+    EXPECT_EQ(OpenStill(BuildExifStill(still)).still.pictureSize, (PictureSize{70000, 3000}));
 }
 
 TEST(ExifReader, keepsNoExposureProgramAbove8)
@@ -195,17 +218,17 @@ TEST(ExifReader, keepsNoExposureProgramAbove8)
     ExifStill still = CameraStill(false);
     still.ifd0.push_back(ShortEntry(exif::kExposureProgram, 3));
     still.exifIfd = std::vector<ExifEntry>{ShortEntry(exif::kExposureProgram, 9)};
-    EXPECT_EQ(OpenStill(BuildExifStill(still)).lines.settings, L" AperPrio");
+    EXPECT_EQ(OpenStill(BuildExifStill(still)).still.exposureProgram, 3);
 }
 
-TEST(ExifReader, recognisesADateWithCountZeroButWritesNoLine)
+TEST(ExifReader, recognisesADateWithCountZeroButReadsNothingElse)
 {
     ExifStill still = CameraStill(false);
     still.ifd0[1].count = 0;
     const StillReading reading = OpenStill(BuildExifStill(still));
     EXPECT_TRUE(reading.recognised);
-    EXPECT_EQ(reading.lines.date + reading.lines.settings + reading.lines.exposure + reading.Camera(),
-              L"");
+    EXPECT_TRUE(reading.still == StillRecording{});
+    EXPECT_EQ(reading.lines.date + reading.lines.settings + reading.lines.exposure + reading.Camera(), L"");
 }
 
 TEST(ExifReader, leavesOutEveryValueWhoseOffsetPointsPastTheEndOfTheFile)
@@ -229,9 +252,9 @@ TEST(ExifReader, leavesOutEveryValueWhoseOffsetPointsPastTheEndOfTheFile)
         };
         const StillReading reading = OpenStill(BuildExifStill(still));
         ASSERT_TRUE(reading.recognised);
-        EXPECT_EQ(reading.lines.date, L"2014-05-03  Sat  12:34:56");
-        EXPECT_EQ(reading.lines.settings + reading.lines.exposure + reading.Camera() + reading.lines.gps,
-                  L"");
+        StillRecording expected = DateOnly("2014:05:03 12:34:56");
+        expected.pictureSize = kSizeWithoutDimensions;
+        EXPECT_TRUE(reading.still == expected);
         EXPECT_FALSE(reading.lines.gpsShown);
     }
 }
@@ -256,10 +279,10 @@ TEST(ExifReader, endsTheWalkAtAnIfdThatPointsBackAtItselfOrAtIfd0)
     for (const ExifStill& still : {backToIfd0, backToItself}) {
         const StillReading reading = OpenStill(BuildExifStill(still));
         ASSERT_TRUE(reading.recognised);
-        EXPECT_EQ(reading.lines.date, L"2014-05-03  Sat  12:34:56");
-        EXPECT_EQ(reading.lines.gps, L"");
+        EXPECT_EQ(reading.still.recorded, "2014:05:03 12:34:56");
+        EXPECT_FALSE(reading.still.gps.has_value());
     }
-    EXPECT_EQ(OpenStill(BuildExifStill(backToItself)).lines.exposure, L" ISO100");
+    EXPECT_EQ(OpenStill(BuildExifStill(backToItself)).still.isoSpeed, 100);
 }
 
 TEST(ExifReader, cutsATextAtTheWorkingBufferAndTrustsNoCountOfFourBillion)
@@ -273,7 +296,7 @@ TEST(ExifReader, cutsATextAtTheWorkingBufferAndTrustsNoCountOfFourBillion)
         still.ifd0[0].count = count;
         const StillReading reading = OpenStill(BuildExifStill(still));
         ASSERT_TRUE(reading.recognised);
-        EXPECT_EQ(reading.Camera(), std::wstring(103, L'M') + L"   16x9");
+        EXPECT_EQ(reading.still.model, std::string(103, 'M'));
     }
 }
 
@@ -282,8 +305,9 @@ TEST(ExifReader, readsAnExifBlockInsideAClipWithoutItsPictureSize)
     const std::vector<std::uint8_t> bytes = BuildExifStill(CameraStill(false));
     const ExifBlockReading block = ReadExifBlock(bytes, kBehindMagic, false, true);
     ASSERT_TRUE(block.accepted);
-    EXPECT_EQ(block.Camera(), L"DSC-HX20V");
-    EXPECT_EQ(block.lines.exposure, L"1/125 F5.6 ISO200 28mm");
+    StillRecording expected = CameraStillValues();
+    expected.pictureSize.reset();
+    EXPECT_TRUE(block.still == expected);
 }
 
 // Deterministic on every platform: the standard engine, not the standard distributions.
