@@ -14,7 +14,7 @@ constexpr std::uint16_t kLensType = 0x0051;
 constexpr std::uint32_t kShortestLensText = 2;  // one character and its zero byte
 
 // The white balance of the note's table; nothing for a code it does not name.
-std::optional<WhiteBalance> WhiteBalanceOf(std::uint32_t code)
+std::optional<WhiteBalance> WhiteBalanceOfPanasonicCode(std::uint32_t code)
 {
     switch (code) {
     case 1: return WhiteBalance::Auto;
@@ -56,7 +56,7 @@ void ReadPanasonicMakerNote(MakerNoteScope& note)
                 still.firmwareVersion = entry.value;
             break;
         case kWhiteBalance:
-            if (const std::optional<WhiteBalance> whiteBalance = WhiteBalanceOf(entry.value))
+            if (const std::optional<WhiteBalance> whiteBalance = WhiteBalanceOfPanasonicCode(entry.value))
                 still.makerWhiteBalance = whiteBalance;
             break;
         case kImageStabiliser:

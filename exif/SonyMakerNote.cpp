@@ -8,7 +8,7 @@ constexpr std::uint16_t kIntelligentAuto = 0xB052;
 constexpr std::uint16_t kWhiteBalance = 0xB054;
 
 // The white balance of the note's table; nothing for a code it does not name.
-std::optional<WhiteBalance> WhiteBalanceOf(std::uint32_t code)
+std::optional<WhiteBalance> WhiteBalanceOfSonyCode(std::uint32_t code)
 {
     switch (code) {
     case 0: return WhiteBalance::Auto;
@@ -34,7 +34,7 @@ void ReadSonyMakerNote(MakerNoteScope& note)
         if (entry.tag == kIntelligentAuto && entry.value != 0)
             still.intelligentAuto = true;
         if (entry.tag == kWhiteBalance) {
-            if (const std::optional<WhiteBalance> whiteBalance = WhiteBalanceOf(entry.value))
+            if (const std::optional<WhiteBalance> whiteBalance = WhiteBalanceOfSonyCode(entry.value))
                 still.makerWhiteBalance = whiteBalance;
         }
     });

@@ -62,7 +62,7 @@ std::uint8_t ExposureModeCode(std::uint8_t code)
     }
 }
 
-WhiteBalance WhiteBalanceOf(std::uint8_t first, std::uint8_t second)
+WhiteBalance WhiteBalanceOfRecordBytes(std::uint8_t first, std::uint8_t second)
 {
     if (first == 1)
         return WhiteBalance::Auto;
@@ -95,7 +95,7 @@ void Decode(std::span<const std::uint8_t> record, CamcorderRecording& out)
     if (const int denominator = U16(record, layout.shutter); denominator > 0)
         out.exposureTime = Rational{1, static_cast<std::uint32_t>(denominator)};
     out.gainDb = U16(record, layout.gain) / 100;
-    out.whiteBalance = WhiteBalanceOf(record[layout.whiteBalanceFirst], record[layout.whiteBalanceSecond]);
+    out.whiteBalance = WhiteBalanceOfRecordBytes(record[layout.whiteBalanceFirst], record[layout.whiteBalanceSecond]);
     out.stabiliserOn = StabiliserOf(record[layout.stabiliser]);
     const std::size_t d = layout.dateTime;
     out.recorded = BcdDateTime{static_cast<std::uint16_t>(record[d] * 256 + record[d + 1]), record[d + 2], record[d + 3],

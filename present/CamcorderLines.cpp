@@ -13,8 +13,6 @@ namespace lumetrak {
 
 namespace {
 
-constexpr std::wstring_view kTwoBlanks = L"  ";
-constexpr std::wstring_view kCameraLineGap = L"    ";
 constexpr std::wstring_view kCoordinateSeparator = L", ";
 
 enum class WhiteBalanceTable { TransportStream, Xavc };
@@ -39,10 +37,10 @@ std::optional<int> RecordingWeekday(const BcdDateTime& recorded)
 
 // "2014-05-03  Sat 14:22:05 ": hexadecimal figures show BCD as written; without a readable date
 // the weekday is left out.
-std::wstring DateLine(const BcdDateTime& recorded)
+std::wstring CamcorderDateLine(const BcdDateTime& recorded)
 {
     std::wstring line = HexText(recorded.year, 4) + L"-" + HexText(recorded.month, 2) + L"-" + HexText(recorded.day, 2);
-    line += kTwoBlanks;
+    line += labels::kTwoBlanks;
     if (const std::optional<int> weekday = RecordingWeekday(recorded)) {
         line += labels::Weekday(*weekday);
         line += L" ";
@@ -89,13 +87,13 @@ std::wstring_view StabiliserLabel(std::optional<bool> on)
     return on ? labels::Stabiliser(*on ? 0 : 1) : std::wstring_view();
 }
 
-std::wstring SettingsLine(const CamcorderRecording& recording, WhiteBalanceTable table)
+std::wstring CamcorderSettingsLine(const CamcorderRecording& recording, WhiteBalanceTable table)
 {
     std::wstring line(labels::kStabiliserPrefix);
     line += StabiliserLabel(recording.stabiliserOn);
     line += labels::kWhiteBalancePrefix;
     line += WhiteBalanceLabel(recording.whiteBalance, table);
-    line += kTwoBlanks;
+    line += labels::kTwoBlanks;
     line += labels::VideoExposureMode(recording.exposureModeCode);
     // In aperture priority the camera shows no exposure shift.
     const bool aperturePriority = recording.exposureModeCode == static_cast<std::uint8_t>(ExposureMode::AperturePriority);
@@ -125,7 +123,7 @@ std::wstring FocusText(const Focus& focus)
     return text + FixedText(*focus.distanceMetres, 1, 2);
 }
 
-std::wstring ExposureLine(const CamcorderRecording& recording)
+std::wstring CamcorderExposureLine(const CamcorderRecording& recording)
 {
     std::wstring line;
     if (recording.exposureTime) {
@@ -148,11 +146,11 @@ std::wstring ExposureLine(const CamcorderRecording& recording)
 
 // ---- Camera line and GPS ----
 
-std::wstring CameraLine(const CamcorderRecording& recording, const std::optional<BitrateMeasurement>& bitrate)
+std::wstring CamcorderCameraLine(const CamcorderRecording& recording, const std::optional<BitrateMeasurement>& bitrate)
 {
     if (recording.model.empty())
         return BitrateLine(bitrate);
-    return WidenUpToZero(recording.model) + std::wstring(kCameraLineGap) + BitrateLine(bitrate);
+    return WidenUpToZero(recording.model) + std::wstring(labels::kCameraLineGap) + BitrateLine(bitrate);
 }
 
 // A part u / v rounded to a whole number in single precision.
@@ -163,7 +161,7 @@ double Rounded(const Rational& part)
     return std::round(static_cast<float>(part.numerator) / static_cast<float>(part.denominator));
 }
 
-std::wstring AngleText(const GpsAngle& angle)
+std::wstring CamcorderAngleText(const GpsAngle& angle)
 {
     std::wstring text;
     if (angle.reference != 0)
@@ -185,13 +183,13 @@ void ComposeCamcorderLines(const CamcorderRecording& recording, const std::optio
     lines.exposure.clear();
     // Without a recording date a picture shows nothing of its camera.
     if (recording.recorded && recording.recorded->year != 0) {
-        lines.date = DateLine(*recording.recorded);
+        lines.date = CamcorderDateLine(*recording.recorded);
         if (recording.cameraPack) {
-            lines.settings = SettingsLine(recording, table);
-            lines.exposure = ExposureLine(recording);
+            lines.settings = CamcorderSettingsLine(recording, table);
+            lines.exposure = CamcorderExposureLine(recording);
         }
     }
-    lines.camera = CameraLine(recording, bitrate);
+    lines.camera = CamcorderCameraLine(recording, bitrate);
     lines.gpsShown = recording.gpsFix;
     const std::wstring gps = recording.gps ? CamcorderGpsText(*recording.gps) : std::wstring();
     if (!gps.empty()) {
@@ -204,12 +202,12 @@ void ComposeCamcorderLines(const CamcorderRecording& recording, const std::optio
 
 std::wstring CamcorderGpsText(const GpsPosition& position)
 {
-    std::wstring text = AngleText(position.latitude);
+    std::wstring text = CamcorderAngleText(position.latitude);
     if (position.latitude.seconds)
         text += kCoordinateSeparator;
-    text += AngleText(position.longitude);
+    text += CamcorderAngleText(position.longitude);
     if (const std::optional<GpsAltitude>& altitude = position.altitude)
-        text += std::wstring(kTwoBlanks) + (altitude->belowSeaLevel ? L"-" : L"+") + FixedText(Rounded(altitude->metres), 0) + L"m";
+        text += std::wstring(labels::kTwoBlanks) + (altitude->belowSeaLevel ? L"-" : L"+") + FixedText(Rounded(altitude->metres), 0) + L"m";
     return text;
 }
 

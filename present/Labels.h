@@ -7,6 +7,11 @@
 // formatted numbers, so every blank inside a label is a separator the lines rely on.
 namespace lumetrak::labels {
 
+// Between the parts of the date and settings lines.
+inline constexpr std::wstring_view kTwoBlanks = L"  ";
+// Between the model (and what follows it) and the bitrate on the camera line.
+inline constexpr std::wstring_view kCameraLineGap = L"    ";
+
 // Stabiliser switch of the camera pack; also the maker-note image stabiliser.
 inline constexpr std::wstring_view kStabiliser[2] = {
     L"On ",  // 0 on (the trailing blank keeps the line aligned with "Off")

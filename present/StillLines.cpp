@@ -14,8 +14,6 @@ namespace lumetrak {
 
 namespace {
 
-constexpr std::wstring_view kTwoBlanks = L"  ";
-constexpr std::wstring_view kCameraLineGap = L"    ";
 constexpr std::wstring_view kPictureSizeGap = L"   ";
 constexpr std::wstring_view kTimes = L"x";  // picture size and digital zoom
 constexpr std::wstring_view kSeconds = L"s";
@@ -54,7 +52,7 @@ bool IsCalendarDate(int month, int day) { return month >= 1 && month <= 12 && da
 
 // "2014-05-03  Sat  12:34:56" from "2014:05:03 12:34:56": the date's colons as dashes and the
 // weekday behind it, the time as the file writes it.
-std::wstring DateLine(const std::string& recorded)
+std::wstring StillDateLine(const std::string& recorded)
 {
     const std::wstring dateText = WidenUpToZero(recorded);
     const std::size_t dateLength = std::min(dateText.size(), kDatePartLength);
@@ -66,7 +64,7 @@ std::wstring DateLine(const std::string& recorded)
     const int day = LeadingNumber(datePart, 8, 2);
     if (!IsCalendarDate(month, day))
         return datePart + timePart;
-    return datePart + std::wstring(kTwoBlanks) + std::wstring(labels::Weekday(WeekdayOfDate(year, month, day))) +
+    return datePart + std::wstring(labels::kTwoBlanks) + std::wstring(labels::Weekday(WeekdayOfDate(year, month, day))) +
            std::wstring(labels::kBlank) + timePart;
 }
 
@@ -109,7 +107,7 @@ std::wstring ZoomText(const StillRecording& still)
     return std::wstring(kTimes) + FixedText(ratio, 2);
 }
 
-std::wstring ExposureLine(const StillRecording& still)
+std::wstring StillExposureLine(const StillRecording& still)
 {
     std::wstring line;
     if (still.exposureTime)
@@ -135,7 +133,7 @@ std::wstring WhiteBalanceText(const StillRecording& still)
     return {};
 }
 
-std::wstring SettingsLine(const StillRecording& still)
+std::wstring StillSettingsLine(const StillRecording& still)
 {
     std::wstring line = WhiteBalanceText(still);
     if (still.exposureProgram != 0)
@@ -178,7 +176,7 @@ std::wstring PictureSizeText(const StillRecording& still)
 }
 
 // The model, the firmware and the picture size, then the lens.
-std::wstring CameraLine(const StillRecording& still)
+std::wstring StillCameraLine(const StillRecording& still)
 {
     std::wstring line = still.model ? WidenUpToZero(*still.model) : std::wstring();
     if (still.firmwareVersion)
@@ -186,7 +184,7 @@ std::wstring CameraLine(const StillRecording& still)
     if (still.model)
         line += PictureSizeText(still);
     if (!still.lens.empty())
-        line += std::wstring(kTwoBlanks) + WidenUpToZero(still.lens);
+        line += std::wstring(labels::kTwoBlanks) + WidenUpToZero(still.lens);
     return line;
 }
 
@@ -203,7 +201,7 @@ double ValueOf(Rational r) { return r.denominator == 0 ? r.numerator : static_ca
 // Degrees, minutes and seconds: "35° 40' 12.34"". A fraction of a degree or of a minute (54/1,
 // 5938/100, 0/1 is 54° 59.38') is carried into the next unit, so that no part of the position is
 // dropped; whole degrees and minutes show as they are stored.
-std::wstring AngleText(const GpsAngle& angle)
+std::wstring StillAngleText(const GpsAngle& angle)
 {
     const Rational degrees = angle.degrees.value_or(Rational{});
     const Rational minutes = angle.minutes.value_or(Rational{});
@@ -222,7 +220,7 @@ std::wstring AngleText(const GpsAngle& angle)
 
 std::wstring StillGpsText(const GpsPosition& position)
 {
-    std::wstring text = AngleText(position.latitude) + std::wstring(kCoordinateSeparator) + AngleText(position.longitude);
+    std::wstring text = StillAngleText(position.latitude) + std::wstring(kCoordinateSeparator) + StillAngleText(position.longitude);
     if (const std::optional<GpsAltitude>& altitude = position.altitude)
         text += std::wstring(labels::kBlank) + (altitude->belowSeaLevel ? L'-' : L'+') + DecimalText(WholePart(altitude->metres)) +
                 std::wstring(kMetres);
@@ -247,11 +245,11 @@ void ComposeStillLines(const StillRecording& still, const std::optional<BitrateM
         lines.gpsShown = false;
         return;
     }
-    lines.date = DateLine(*still.recorded);
-    lines.settings = SettingsLine(still);
-    lines.exposure = ExposureLine(still);
-    const std::wstring camera = CameraLine(still);
-    lines.camera = camera.empty() ? BitrateLine(bitrate) : camera + std::wstring(kCameraLineGap) + BitrateLine(bitrate);
+    lines.date = StillDateLine(*still.recorded);
+    lines.settings = StillSettingsLine(still);
+    lines.exposure = StillExposureLine(still);
+    const std::wstring camera = StillCameraLine(still);
+    lines.camera = camera.empty() ? BitrateLine(bitrate) : camera + std::wstring(labels::kCameraLineGap) + BitrateLine(bitrate);
     lines.gpsShown = still.gps.has_value();
     if (still.gps)
         lines.gps = StillGpsText(*still.gps);
