@@ -42,6 +42,9 @@ std::vector<RecordingEntry> CamcorderEntries(int displayIndex)
     return SonyLikeEntries(values);
 }
 
+// Where a remuxer for players puts the video of a stream it writes anew.
+constexpr std::uint16_t kRemuxersVideoPid = 0x0101;
+
 std::vector<std::uint8_t> CamcorderStreamBytes()
 {
     CamcorderClipOptions options;
@@ -156,6 +159,12 @@ const std::wstring& CamcorderStreamWithWideName()
 const std::wstring& CamcorderStreamOnLongPath()
 {
     static const std::wstring path = WriteClipOnLongPath(L"00012.m2ts", CamcorderStreamBytes());
+    return path;
+}
+
+const std::wstring& RemuxedStream()
+{
+    static const std::wstring path = WriteClip(L"remuxed.ts", BareTransportStream(CamcorderStreamBytes(), kRemuxersVideoPid));
     return path;
 }
 

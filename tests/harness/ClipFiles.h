@@ -20,6 +20,8 @@ const std::wstring& CamcorderStreamWithWideName();
 // The same stream where a copied card puts it: more than 300 characters of path, with "&" in a
 // folder's name, through folders the system's plain 260-character form cannot reach.
 const std::wstring& CamcorderStreamOnLongPath();
+// The same stream remuxed for players: bare 188-byte packets, the video on another PID.
+const std::wstring& RemuxedStream();
 // An XAVC clip of the same length whose records change the aperture every 50 frames.
 const std::wstring& XavcClip();
 // A JPEG still with Exif and GPS data; its picture is 4896x3672 (4:3).

@@ -166,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         FirstLinesCase{"CamcorderStream", [] { return CamcorderStream(); }, {25, 1}, 12, 249, kFullHd, false, {}},
         FirstLinesCase{"CamcorderStreamWithWideName", [] { return CamcorderStreamWithWideName(); }, {25, 1}, 0, 249,
                        kFullHd, false, {}},
+        FirstLinesCase{"RemuxedStream", [] { return RemuxedStream(); }, {25, 1}, 12, 249, kFullHd, false, {}},
         FirstLinesCase{"XavcClip", [] { return XavcClip(); }, {25, 1}, 7, 249, kFullHd, false, {}},
         FirstLinesCase{"StillOfOtherShape", [] { return BuiltStill(); }, {25, 1}, 0, 0, kFullHd, true, true},
         FirstLinesCase{"StillOfTimelineShape", [] { return BuiltStill(); }, {25, 1}, 0, 0, kFourThirds, true, false},

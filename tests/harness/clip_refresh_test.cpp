@@ -38,6 +38,7 @@ std::wstring SonyStream()
 }
 
 const auto kClips = testing::Values(ClipCase{"CamcorderStream", [] { return CamcorderStream(); }, kBuiltFrames - 1},
+                                    ClipCase{"RemuxedStream", [] { return RemuxedStream(); }, kBuiltFrames - 1},
                                     ClipCase{"XavcClip", [] { return XavcClip(); }, kBuiltFrames - 1},
                                     ClipCase{"SonySampleStream", SonyStream, 99});
 
