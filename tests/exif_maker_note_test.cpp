@@ -119,6 +119,27 @@ TEST(MakerNote, panasonicNoteSetsWhiteBalanceStabiliserAndNoiseReduction)
     }
 }
 
+// A SHORT lies in the first two bytes of the value field, as the standard tags' do.
+TEST(MakerNote, readsTheNotesShortValuesInEitherByteOrder)
+{
+    const MakerNote panasonic = PanasonicMakerNote({ShortEntry(exif::kPanasonicWhiteBalance, 2),
+                                                    ShortEntry(exif::kPanasonicImageStabilisation, 2),
+                                                    ShortEntry(exif::kPanasonicNoiseReduction, 1)});
+    const MakerNote sony = SonyMakerNote({ShortEntry(exif::kSonyIntelligentAuto, 1), ShortEntry(exif::kSonyWhiteBalance, 5)});
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "MM" : "II");
+        EXPECT_TRUE(Read(StillWithMakerNote(panasonic, bigEndian)) == StandardValuesAnd([](StillRecording& s) {
+                        s.makerWhiteBalance = WhiteBalance::Daylight;
+                        s.stabiliserOn = true;
+                        s.noiseReduction = 1;
+                    }));
+        EXPECT_TRUE(Read(StillWithMakerNote(sony, bigEndian)) == StandardValuesAnd([](StillRecording& s) {
+                        s.intelligentAuto = true;
+                        s.makerWhiteBalance = WhiteBalance::Daylight;
+                    }));
+    }
+}
+
 ExifEntry FirmwareEntry(std::vector<std::uint8_t> bytes) { return UndefinedEntry(exif::kPanasonicFirmwareVersion, bytes); }
 
 ExifEntry LensEntry(const std::string& lens) { return AsciiEntry(exif::kPanasonicLensType, lens); }
