@@ -1,7 +1,10 @@
-// The GPS position text of a still and the mark that has the GPS box shown.
+// The GPS position a still's GPS IFD is read into, in either byte order: the hemispheres' letters,
+// degrees, minutes and seconds as the file writes them, altitude, direction and the area's name.
+// The text made of a position is the still composer's test.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,24 @@ StillReading ReadGps(std::vector<ExifEntry> gpsIfd, bool bigEndian = false)
     return reading;
 }
 
+// The position read, which a case expects to be there.
+GpsPosition PositionRead(std::vector<ExifEntry> gpsIfd, bool bigEndian = false)
+{
+    const std::optional<GpsPosition> position = ReadGps(std::move(gpsIfd), bigEndian).still.gps;
+    EXPECT_TRUE(position.has_value());
+    return position.value_or(GpsPosition{});
+}
+
+// The angle a triplet is read into: each fraction as written.
+GpsAngle AngleRead(char reference, const Triplet& triplet)
+{
+    const auto part = [&triplet](std::size_t i) { return Rational{triplet[i].first, triplet[i].second}; };
+    return GpsAngle{reference, part(0), part(1), part(2)};
+}
+
+constexpr bool kByteOrders[] = {false, true};
+const char* ByteOrderName(bool bigEndian) { return bigEndian ? "MM" : "II"; }
+
 // "UNICODE" 00 and the name in 16-bit little-endian characters.
 ExifEntry UnicodeArea(const std::u16string& name, std::size_t nameBytes)
 {
@@ -54,115 +75,137 @@ ExifEntry UnicodeArea(const std::u16string& name, std::size_t nameBytes)
     return area;
 }
 
-TEST(GpsText, showsLatitudeLongitudeAltitudeAndDirectionInEitherByteOrder)
+TEST(GpsIfd, readsLatitudeLongitudeAltitudeAndDirectionInEitherByteOrder)
 {
-    for (const bool bigEndian : {false, true}) {
-        SCOPED_TRACE(bigEndian ? "MM" : "II");
-        const StillReading record = ReadGps(With(Position(), {ShortEntry(exif::kGpsAltitudeRef, 0), RationalEntry(exif::kGpsAltitude, 40, 1),
-                                                              AsciiEntry(exif::kGpsImgDirectionRef, "T"),
-                                                              RationalEntry(exif::kGpsImgDirection, 123, 1)}),
+    GpsPosition expected;
+    expected.latitude = AngleRead('N', kTokyoLatitude);
+    expected.longitude = AngleRead('E', kTokyoLongitude);
+    expected.altitude = GpsAltitude{Rational{40, 1}, false};
+    expected.direction = Rational{123, 1};
+    expected.directionReference = 'T';
+    for (const bool bigEndian : kByteOrders) {
+        SCOPED_TRACE(ByteOrderName(bigEndian));
+        const StillReading reading = ReadGps(With(Position(), {ShortEntry(exif::kGpsAltitudeRef, 0), RationalEntry(exif::kGpsAltitude, 40, 1),
+                                                               AsciiEntry(exif::kGpsImgDirectionRef, "T"),
+                                                               RationalEntry(exif::kGpsImgDirection, 123, 1)}),
                                              bigEndian);
-        EXPECT_EQ(record.lines.gps, L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\" +40m ->T123\u00B0 ");
-        EXPECT_TRUE(record.lines.gpsShown);
+        EXPECT_TRUE(reading.still.gps == expected);
+        // The composer's tables test the text; this, that the position reaches the GPS box.
+        EXPECT_EQ(reading.lines.gps, L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\" +40m ->T123\u00B0 ");
+        EXPECT_TRUE(reading.lines.gpsShown);
     }
 }
 
-TEST(GpsText, needsBothLatitudeAndLongitude)
+TEST(GpsIfd, needsBothLatitudeAndLongitude)
 {
     const std::vector<ExifEntry> latitudeOnly = {AsciiEntry(exif::kGpsLatitudeRef, "N"), RationalsEntry(exif::kGpsLatitude, kTokyoLatitude),
                                                  RationalEntry(exif::kGpsAltitude, 40, 1)};
     const std::vector<ExifEntry> longitudeOnly = {AsciiEntry(exif::kGpsLongitudeRef, "E"), RationalsEntry(exif::kGpsLongitude, kTokyoLongitude)};
     const std::vector<ExifEntry> latitudePastTheEnd = {RawEntry(exif::kGpsLatitude, tiff::kRational, 3, 0xFFFFFF00),
                                                        RationalsEntry(exif::kGpsLongitude, kTokyoLongitude)};
-    for (const auto& gpsIfd : {latitudeOnly, longitudeOnly, latitudePastTheEnd}) {
-        const StillReading record = ReadGps(gpsIfd);
-        EXPECT_EQ(record.lines.gps, L"");
-        EXPECT_FALSE(record.lines.gpsShown);
+    for (const bool bigEndian : kByteOrders) {
+        SCOPED_TRACE(ByteOrderName(bigEndian));
+        for (const auto& gpsIfd : {latitudeOnly, longitudeOnly, latitudePastTheEnd})
+            EXPECT_FALSE(ReadGps(gpsIfd, bigEndian).still.gps.has_value());
     }
 }
 
-TEST(GpsText, altitudeHasItsSignAndWholeMetres)
+TEST(GpsIfd, readsTheAltitudeAndWhetherItLiesBelowTheSea)
 {
     const struct {
         const char* what;
         std::vector<ExifEntry> entries;
-        const wchar_t* altitude;
+        std::optional<GpsAltitude> altitude;
     } cases[] = {
-        {"below sea level", {ShortEntry(exif::kGpsAltitudeRef, 1), RationalEntry(exif::kGpsAltitude, 405, 10)}, L" -40m"},
-        {"below sea level, as a byte", {UndefinedEntry(exif::kGpsAltitudeRef, {1}), RationalEntry(exif::kGpsAltitude, 405, 10)}, L" -40m"},
-        {"above sea level", {ShortEntry(exif::kGpsAltitudeRef, 0), RationalEntry(exif::kGpsAltitude, 405, 10)}, L" +40m"},
-        {"no reference", {RationalEntry(exif::kGpsAltitude, 405, 10)}, L" +40m"},
-        {"no denominator", {RationalEntry(exif::kGpsAltitude, 405, 0)}, L" +405m"},
-        {"no altitude", {ShortEntry(exif::kGpsAltitudeRef, 1)}, L""},
+        {"below sea level", {ShortEntry(exif::kGpsAltitudeRef, 1), RationalEntry(exif::kGpsAltitude, 405, 10)},
+         GpsAltitude{Rational{405, 10}, true}},
+        {"below sea level, as a byte", {UndefinedEntry(exif::kGpsAltitudeRef, {1}), RationalEntry(exif::kGpsAltitude, 405, 10)},
+         GpsAltitude{Rational{405, 10}, true}},
+        {"above sea level", {ShortEntry(exif::kGpsAltitudeRef, 0), RationalEntry(exif::kGpsAltitude, 405, 10)},
+         GpsAltitude{Rational{405, 10}, false}},
+        {"no reference", {RationalEntry(exif::kGpsAltitude, 405, 10)}, GpsAltitude{Rational{405, 10}, false}},
+        {"no denominator", {RationalEntry(exif::kGpsAltitude, 405, 0)}, GpsAltitude{Rational{405, 0}, false}},
+        {"no altitude", {ShortEntry(exif::kGpsAltitudeRef, 1)}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ReadGps(With(Position(), c.entries)).lines.gps, L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\"" + std::wstring(c.altitude));
+        EXPECT_EQ(PositionRead(With(Position(), c.entries)).altitude, c.altitude);
     }
 }
 
-TEST(GpsText, degreesAndMinutesKeepTheirFractionsAndSurviveZeroDenominators)
+TEST(GpsIfd, keepsDegreesMinutesAndSecondsAsWrittenZeroDenominatorsIncluded)
 {
     const struct {
         const char* what;
         Triplet latitude;
-        const wchar_t* text;
     } cases[] = {
-        {"whole degrees and minutes", {{54, 1}, {59, 1}, {2280, 100}}, L"54\u00B0 59' 22.80\""},
-        {"minutes with a fraction", {{54, 1}, {5938, 100}, {0, 1}}, L"54\u00B0 59' 22.80\""},
-        {"degrees with a fraction", {{545, 10}, {0, 1}, {0, 1}}, L"54\u00B0 30' 0.00\""},
-        {"seconds past a minute stay as stored", {{35, 1}, {40, 1}, {75, 1}}, L"35\u00B0 40' 75.00\""},
-        {"no denominators", {{35, 0}, {40, 0}, {12, 0}}, L"35\u00B0 40' 12.00\""},
-        {"all zero", {{0, 0}, {0, 0}, {0, 0}}, L"0\u00B0 0' 0.00\""},
+        {"whole degrees and minutes", {{54, 1}, {59, 1}, {2280, 100}}},
+        {"minutes with a fraction", {{54, 1}, {5938, 100}, {0, 1}}},
+        {"degrees with a fraction", {{545, 10}, {0, 1}, {0, 1}}},
+        {"seconds past a minute", {{35, 1}, {40, 1}, {75, 1}}},
+        {"no denominators", {{35, 0}, {40, 0}, {12, 0}}},
+        {"all zero", {{0, 0}, {0, 0}, {0, 0}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(ReadGps(Position(c.latitude)).lines.gps, L"N" + std::wstring(c.text) + L", E139\u00B0 45' 6.78\"");
+    for (const bool bigEndian : kByteOrders) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << ByteOrderName(bigEndian) << ", " << c.what);
+            const GpsPosition position = PositionRead(Position(c.latitude), bigEndian);
+            EXPECT_EQ(position.latitude, AngleRead('N', c.latitude));
+            EXPECT_EQ(position.longitude, AngleRead('E', kTokyoLongitude));
+        }
     }
 }
 
-TEST(GpsText, directionHasItsReferenceAndWholeDegrees)
+TEST(GpsIfd, readsTheDirectionAndItsReference)
 {
-    EXPECT_EQ(ReadGps(With(Position(), {AsciiEntry(exif::kGpsImgDirectionRef, "M"), RationalEntry(exif::kGpsImgDirection, 2705, 10)})).lines.gps,
-              L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\" ->M270\u00B0 ");
-    EXPECT_EQ(ReadGps(With(Position(), {RationalEntry(exif::kGpsImgDirection, 0, 0)})).lines.gps,
-              L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\" ->0\u00B0 ");
+    const GpsPosition magnetic =
+        PositionRead(With(Position(), {AsciiEntry(exif::kGpsImgDirectionRef, "M"), RationalEntry(exif::kGpsImgDirection, 2705, 10)}));
+    EXPECT_EQ(magnetic.direction, (Rational{2705, 10}));
+    EXPECT_EQ(magnetic.directionReference, 'M');
+    const GpsPosition withoutReference = PositionRead(With(Position(), {RationalEntry(exif::kGpsImgDirection, 0, 0)}));
+    EXPECT_EQ(withoutReference.direction, (Rational{0, 0}));
+    EXPECT_EQ(withoutReference.directionReference, 0);
 }
 
-TEST(GpsText, areaNameInUnicodeIsAppendedUpTo32Characters)
+TEST(GpsIfd, readsTheAreaNameInUnicodeUpTo32Characters)
 {
-    const std::wstring position = L"N35\u00B0 40' 12.34\", E139\u00B0 45' 6.78\"";
     const std::u16string fiftyLetters(50, u'A');
     const struct {
         const char* what;
         ExifEntry area;
-        std::wstring text;
+        std::u16string name;
     } cases[] = {
-        {"10 bytes", UnicodeArea(u"Tokyo", 10), L" Tokyo"},
-        {"100 bytes", UnicodeArea(fiftyLetters, 100), L" " + std::wstring(32, L'A')},
-        {"a zero character ends the name", UnicodeArea(u"Tok", 10), L" Tok"},
-        {"an odd last byte is dropped", UnicodeArea(u"Tokyo", 9), L" Toky"},
-        {"a letter beyond Latin", UnicodeArea(u"\u6771\u4EAC", 4), L" \u6771\u4EAC"},
-        {"ASCII", UndefinedEntry(exif::kGpsAreaInformation, {'A', 'S', 'C', 'I', 'I', 0, 0, 0, 'T', 'o', 'k', 'y', 'o'}), L""},
+        {"10 bytes", UnicodeArea(u"Tokyo", 10), u"Tokyo"},
+        {"100 bytes", UnicodeArea(fiftyLetters, 100), std::u16string(32, u'A')},
+        {"a zero character ends the name", UnicodeArea(u"Tok", 10), u"Tok"},
+        {"an odd last byte is dropped", UnicodeArea(u"Tokyo", 9), u"Toky"},
+        {"a letter beyond Latin", UnicodeArea(u"\u6771\u4EAC", 4), u"\u6771\u4EAC"},
+        {"ASCII", UndefinedEntry(exif::kGpsAreaInformation, {'A', 'S', 'C', 'I', 'I', 0, 0, 0, 'T', 'o', 'k', 'y', 'o'}), u""},
         {"a count of four billion",
-         [] { ExifEntry area = UnicodeArea(u"Tokyo", 64); area.count = 0xFFFFFFFF; return area; }(), L" Tokyo"},
+         [] { ExifEntry area = UnicodeArea(u"Tokyo", 64); area.count = 0xFFFFFFFF; return area; }(), u"Tokyo"},
         {"a name past the end of the file",
-         [] { ExifEntry area = UnicodeArea(u"Tokyo", 10); area.count = 200; return area; }(), L""},
+         [] { ExifEntry area = UnicodeArea(u"Tokyo", 10); area.count = 200; return area; }(), u""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(ReadGps(With(Position(), {c.area})).lines.gps, position + c.text);
+    for (const bool bigEndian : kByteOrders) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << ByteOrderName(bigEndian) << ", " << c.what);
+            EXPECT_TRUE(PositionRead(With(Position(), {c.area}), bigEndian).areaName == c.name);
+        }
     }
 }
 
-TEST(GpsText, referenceLettersComeFromTheFirstByteOfTheValueFieldInABigEndianFile)
+TEST(GpsIfd, takesTheReferenceLettersFromTheFirstByteOfTheValueFieldInABigEndianFile)
 {
     std::vector<ExifEntry> gpsIfd = Position();
     gpsIfd[0] = AsciiEntry(exif::kGpsLatitudeRef, "S");
     gpsIfd[2] = AsciiEntry(exif::kGpsLongitudeRef, "W");
-    EXPECT_EQ(ReadGps(gpsIfd, true).lines.gps, L"S35\u00B0 40' 12.34\", W139\u00B0 45' 6.78\"");
+    GpsPosition position = PositionRead(gpsIfd, true);
+    EXPECT_EQ(position.latitude.reference, 'S');
+    EXPECT_EQ(position.longitude.reference, 'W');
     gpsIfd[0] = UndefinedEntry(exif::kGpsLatitudeRef, {0, 'S'});
-    EXPECT_EQ(ReadGps(gpsIfd, true).lines.gps, L"35\u00B0 40' 12.34\", W139\u00B0 45' 6.78\"");
+    position = PositionRead(gpsIfd, true);
+    EXPECT_EQ(position.latitude.reference, 0);
+    EXPECT_EQ(position.longitude.reference, 'W');
 }
 
 }  // namespace

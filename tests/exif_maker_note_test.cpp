@@ -1,9 +1,10 @@
-// What the maker notes of Sony still cameras and of Panasonic cameras add to a still's settings
-// and camera lines.
+// What the maker notes of Sony still cameras and of Panasonic cameras set in a still's values,
+// and the notes that set nothing. The lines made of these values are the still composer's tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ using namespace fixtures;
 
 constexpr std::int64_t kBehindMagic = 4;
 
-// A still whose standard tags give the settings line "WBauto AutoExp" and the camera line
-// "CAM-1   5472x3648", with the maker note in its Exif IFD.
+// A still whose standard tags give an automatic white balance, the normal programme, model and
+// picture size, with the maker note in its Exif IFD.
 ExifStill StillWithMakerNote(MakerNote note, bool bigEndian = false)
 {
     ExifStill still;
@@ -30,75 +31,112 @@ ExifStill StillWithMakerNote(MakerNote note, bool bigEndian = false)
     return still;
 }
 
-StillReading Read(const ExifStill& still)
+// What a case's note sets; the standard tags' values stay as they are.
+using Values = void (*)(StillRecording&);
+void Nothing(StillRecording&) {}
+
+// The values of StillWithMakerNote's standard tags, and what the note sets.
+StillRecording StandardValuesAnd(Values noteValues)
+{
+    StillRecording still;
+    still.recorded = "2014:05:03 12:34:56";
+    still.model = "CAM-1";
+    still.whiteBalanceCode = 0;
+    still.exposureProgram = 2;
+    still.pictureSize = PictureSize{5472, 3648};
+    noteValues(still);
+    return still;
+}
+
+StillRecording Read(const ExifStill& still)
 {
     const StillReading reading = OpenStill(BuildExifStill(still));
     EXPECT_TRUE(reading.recognised);
-    return reading;
+    return reading.still;
 }
 
-TEST(MakerNote, sonyNoteNamesTheWhiteBalanceAndMarksIntelligentAuto)
+TEST(MakerNote, sonyNoteSetsTheWhiteBalanceItNamesAndIntelligentAuto)
 {
     const struct {
         const char* what;
         std::vector<ExifEntry> entries;
-        const wchar_t* settings;
+        Values values;
     } cases[] = {
-        {"white balance 15", {LongEntry(exif::kSonyWhiteBalance, 15)}, L"WBflsh AutoExp"},
-        {"white balance 16", {LongEntry(exif::kSonyWhiteBalance, 16)}, L"WBauto AutoExp"},
-        {"white balance 2, a row without a name", {LongEntry(exif::kSonyWhiteBalance, 2)}, L"WBauto AutoExp"},
-        {"intelligent auto, then white balance 5",
-         {LongEntry(exif::kSonyIntelligentAuto, 1), LongEntry(exif::kSonyWhiteBalance, 5)}, L"WBdayL AutoExp iA"},
-        {"intelligent auto off", {LongEntry(exif::kSonyIntelligentAuto, 0)}, L"WBauto AutoExp"},
-        {"an IFD without entries", {}, L"WBauto AutoExp"},
+        {"white balance 15", {LongEntry(exif::kSonyWhiteBalance, 15)},
+         [](StillRecording& s) { s.makerWhiteBalance = WhiteBalance::Flash; }},
+        {"white balance 16", {LongEntry(exif::kSonyWhiteBalance, 16)}, Nothing},
+        {"white balance 2, a row without a name", {LongEntry(exif::kSonyWhiteBalance, 2)}, Nothing},
+        {"intelligent auto, then white balance 5", {LongEntry(exif::kSonyIntelligentAuto, 1), LongEntry(exif::kSonyWhiteBalance, 5)},
+         [](StillRecording& s) { s.intelligentAuto = true; s.makerWhiteBalance = WhiteBalance::Daylight; }},
+        {"intelligent auto off", {LongEntry(exif::kSonyIntelligentAuto, 0)}, Nothing},
+        {"an IFD without entries", {}, Nothing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const StillReading record = Read(StillWithMakerNote(SonyMakerNote(c.entries)));
-        EXPECT_EQ(record.lines.settings, c.settings);
-        EXPECT_EQ(record.Camera(), L"CAM-1   5472x3648");
+        EXPECT_TRUE(Read(StillWithMakerNote(SonyMakerNote(c.entries))) == StandardValuesAnd(c.values));
     }
 }
 
-// The maker's white balance stands where the standard one would, and the rest of the line stays
-// whole (it once replaced the line's first six characters: " AutoExp" became "WBdayLxp").
-TEST(MakerNote, whiteBalanceOfTheMakerStandsFirstEvenWithoutTheStandardOne)
+TEST(MakerNote, whiteBalanceOfTheMakerIsKeptWithoutTheStandardOne)
 {
     ExifStill still = StillWithMakerNote(SonyMakerNote({LongEntry(exif::kSonyWhiteBalance, 5)}));
-    still.exifIfd->erase(still.exifIfd->begin());  // no standard white balance: " AutoExp"
-    const StillReading reading = Read(still);
-    EXPECT_EQ(reading.still.makerWhiteBalance, WhiteBalance::Daylight);
-    EXPECT_FALSE(reading.still.whiteBalanceCode.has_value());
-    EXPECT_EQ(reading.lines.settings, L"WBdayL AutoExp");
+    still.exifIfd->erase(still.exifIfd->begin());
+    const StillRecording values = Read(still);
+    EXPECT_EQ(values.makerWhiteBalance, WhiteBalance::Daylight);
+    EXPECT_FALSE(values.whiteBalanceCode.has_value());
 }
 
-TEST(MakerNote, panasonicNoteAddsStabiliserNoiseReductionAndWhiteBalanceToTheSettings)
+TEST(MakerNote, panasonicNoteSetsWhiteBalanceStabiliserAndNoiseReduction)
 {
     const struct {
         const char* what;
         std::vector<ExifEntry> entries;
-        const wchar_t* settings;
+        Values values;
     } cases[] = {
-        {"white balance 2", {ShortEntry(exif::kPanasonicWhiteBalance, 2)}, L"WBdayL AutoExp"},
-        {"white balance 13", {ShortEntry(exif::kPanasonicWhiteBalance, 13)}, L"WBkelv AutoExp"},
-        {"white balance 14", {ShortEntry(exif::kPanasonicWhiteBalance, 14)}, L"WBauto AutoExp"},
-        {"white balance 0, a row without a name", {ShortEntry(exif::kPanasonicWhiteBalance, 0)}, L"WBauto AutoExp"},
-        {"stabiliser 2", {ShortEntry(exif::kPanasonicImageStabilisation, 2)}, L"WBauto AutoExp StyOn "},
-        {"stabiliser 6", {ShortEntry(exif::kPanasonicImageStabilisation, 6)}, L"WBauto AutoExp StyOn "},
-        {"stabiliser 3", {ShortEntry(exif::kPanasonicImageStabilisation, 3)}, L"WBauto AutoExp StyOff"},
-        {"stabiliser 1", {ShortEntry(exif::kPanasonicImageStabilisation, 1)}, L"WBauto AutoExp"},
-        {"noise reduction 1", {ShortEntry(exif::kPanasonicNoiseReduction, 1)}, L"WBauto AutoExp  NR-1"},
-        {"noise reduction 4", {ShortEntry(exif::kPanasonicNoiseReduction, 4)}, L"WBauto AutoExp  NR+2"},
-        {"noise reduction 0", {ShortEntry(exif::kPanasonicNoiseReduction, 0)}, L"WBauto AutoExp"},
-        {"noise reduction 5", {ShortEntry(exif::kPanasonicNoiseReduction, 5)}, L"WBauto AutoExp"},
-        {"all, in the order met",
+        {"white balance 2", {ShortEntry(exif::kPanasonicWhiteBalance, 2)},
+         [](StillRecording& s) { s.makerWhiteBalance = WhiteBalance::Daylight; }},
+        {"white balance 13", {ShortEntry(exif::kPanasonicWhiteBalance, 13)},
+         [](StillRecording& s) { s.makerWhiteBalance = WhiteBalance::ColourTemperature; }},
+        {"white balance 14", {ShortEntry(exif::kPanasonicWhiteBalance, 14)}, Nothing},
+        {"white balance 0, a row without a name", {ShortEntry(exif::kPanasonicWhiteBalance, 0)}, Nothing},
+        {"stabiliser 2", {ShortEntry(exif::kPanasonicImageStabilisation, 2)}, [](StillRecording& s) { s.stabiliserOn = true; }},
+        {"stabiliser 6", {ShortEntry(exif::kPanasonicImageStabilisation, 6)}, [](StillRecording& s) { s.stabiliserOn = true; }},
+        {"stabiliser 3", {ShortEntry(exif::kPanasonicImageStabilisation, 3)}, [](StillRecording& s) { s.stabiliserOn = false; }},
+        {"stabiliser 1", {ShortEntry(exif::kPanasonicImageStabilisation, 1)}, Nothing},
+        {"noise reduction 1", {ShortEntry(exif::kPanasonicNoiseReduction, 1)}, [](StillRecording& s) { s.noiseReduction = 1; }},
+        {"noise reduction 4", {ShortEntry(exif::kPanasonicNoiseReduction, 4)}, [](StillRecording& s) { s.noiseReduction = 4; }},
+        {"noise reduction 0", {ShortEntry(exif::kPanasonicNoiseReduction, 0)}, Nothing},
+        {"noise reduction 5, kept as read", {ShortEntry(exif::kPanasonicNoiseReduction, 5)},
+         [](StillRecording& s) { s.noiseReduction = 5; }},
+        {"all",
          {ShortEntry(exif::kPanasonicWhiteBalance, 3), ShortEntry(exif::kPanasonicImageStabilisation, 4),
           ShortEntry(exif::kPanasonicNoiseReduction, 2)},
-         L"WBclou AutoExp StyOn   NR+1"},
+         [](StillRecording& s) { s.makerWhiteBalance = WhiteBalance::Cloudy; s.stabiliserOn = true; s.noiseReduction = 2; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Read(StillWithMakerNote(PanasonicMakerNote(c.entries))).lines.settings, c.settings);
+        EXPECT_TRUE(Read(StillWithMakerNote(PanasonicMakerNote(c.entries))) == StandardValuesAnd(c.values));
+    }
+}
+
+// A SHORT lies in the first two bytes of the value field, as the standard tags' do.
+TEST(MakerNote, readsTheNotesShortValuesInEitherByteOrder)
+{
+    const MakerNote panasonic = PanasonicMakerNote({ShortEntry(exif::kPanasonicWhiteBalance, 2),
+                                                    ShortEntry(exif::kPanasonicImageStabilisation, 2),
+                                                    ShortEntry(exif::kPanasonicNoiseReduction, 1)});
+    const MakerNote sony = SonyMakerNote({ShortEntry(exif::kSonyIntelligentAuto, 1), ShortEntry(exif::kSonyWhiteBalance, 5)});
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "MM" : "II");
+        EXPECT_TRUE(Read(StillWithMakerNote(panasonic, bigEndian)) == StandardValuesAnd([](StillRecording& s) {
+                        s.makerWhiteBalance = WhiteBalance::Daylight;
+                        s.stabiliserOn = true;
+                        s.noiseReduction = 1;
+                    }));
+        EXPECT_TRUE(Read(StillWithMakerNote(sony, bigEndian)) == StandardValuesAnd([](StillRecording& s) {
+                        s.intelligentAuto = true;
+                        s.makerWhiteBalance = WhiteBalance::Daylight;
+                    }));
     }
 }
 
@@ -106,37 +144,41 @@ ExifEntry FirmwareEntry(std::vector<std::uint8_t> bytes) { return UndefinedEntry
 
 ExifEntry LensEntry(const std::string& lens) { return AsciiEntry(exif::kPanasonicLensType, lens); }
 
-TEST(MakerNote, panasonicNotePutsFirmwareBehindTheModelNameAndTheLensLast)
+TEST(MakerNote, panasonicNoteSetsTheFirmwareVersionInTheFilesByteOrderAndTheLens)
 {
     const struct {
         const char* what;
         bool bigEndian;
         std::vector<ExifEntry> entries;
-        const wchar_t* camera;
+        Values values;
     } cases[] = {
-        {"firmware 00 01 02 03", false, {FirmwareEntry({0, 1, 2, 3})}, L"CAM-1  fw102   5472x3648"},
-        {"firmware 00 01 02 03, big-endian", true, {FirmwareEntry({0, 1, 2, 3})}, L"CAM-1  fw201   5472x3648"},
-        {"firmware 0", false, {FirmwareEntry({0, 0, 0, 0})}, L"CAM-1   5472x3648"},
-        {"firmware and lens", false, {FirmwareEntry({0, 0x21, 3, 0}), LensEntry("LENS 14-42   ")},
-         L"CAM-1  fw123   5472x3648  LENS 14-42"},
-        {"a lens text of one byte", false, {RawEntry(exif::kPanasonicLensType, tiff::kAscii, 1, 0x41)}, L"CAM-1   5472x3648"},
-        {"a short lens text in place", false, {LensEntry("G1")}, L"CAM-1   5472x3648  G1"},
-        {"a lens text past the end of the file", false, {RawEntry(exif::kPanasonicLensType, tiff::kAscii, 20, 0xFFFFFF00)},
-         L"CAM-1   5472x3648"},
+        {"firmware 00 01 02 03", false, {FirmwareEntry({0, 1, 2, 3})}, [](StillRecording& s) { s.firmwareVersion = 0x03020100; }},
+        {"firmware 00 01 02 03, big-endian", true, {FirmwareEntry({0, 1, 2, 3})},
+         [](StillRecording& s) { s.firmwareVersion = 0x00010203; }},
+        {"firmware 0", false, {FirmwareEntry({0, 0, 0, 0})}, Nothing},
+        {"firmware and lens, without the lens's blanks", false, {FirmwareEntry({0, 0x21, 3, 0}), LensEntry("LENS 14-42   ")},
+         [](StillRecording& s) { s.firmwareVersion = 0x00032100; s.lens = "LENS 14-42"; }},
+        {"a lens text of one byte", false, {RawEntry(exif::kPanasonicLensType, tiff::kAscii, 1, 0x41)}, Nothing},
+        {"a short lens text in place", false, {LensEntry("G1")}, [](StillRecording& s) { s.lens = "G1"; }},
+        {"a lens text past the end of the file", false, {RawEntry(exif::kPanasonicLensType, tiff::kAscii, 20, 0xFFFFFF00)}, Nothing},
         {"a lens count whose upper bits are set", false,
-         {[] { ExifEntry lens = LensEntry("LENS"); lens.count |= 0xFFFF0000; return lens; }()}, L"CAM-1   5472x3648  LENS"},
+         {[] { ExifEntry lens = LensEntry("LENS"); lens.count |= 0xFFFF0000; return lens; }()},
+         [](StillRecording& s) { s.lens = "LENS"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Read(StillWithMakerNote(PanasonicMakerNote(c.entries), c.bigEndian)).Camera(), c.camera);
+        EXPECT_TRUE(Read(StillWithMakerNote(PanasonicMakerNote(c.entries), c.bigEndian)) == StandardValuesAnd(c.values));
     }
 }
 
-TEST(MakerNote, panasonicFirmwareInAClipsExifBlockFollowsTheModelName)
+TEST(MakerNote, panasonicFirmwareInAClipsExifBlockReachesTheCameraLine)
 {
     const ExifStill still = StillWithMakerNote(PanasonicMakerNote({FirmwareEntry({0, 1, 2, 3})}));
     const ExifBlockReading block = ReadExifBlock(BuildExifStill(still), kBehindMagic, false, true);
     ASSERT_TRUE(block.accepted);
+    StillRecording expected = StandardValuesAnd([](StillRecording& s) { s.firmwareVersion = 0x03020100; });
+    expected.pictureSize.reset();
+    EXPECT_TRUE(block.still == expected);
     EXPECT_EQ(block.Camera(), L"CAM-1  fw102");
 }
 
@@ -155,9 +197,7 @@ TEST(MakerNote, aNoteOfAnotherMakerOrWithAnInexactHeaderChangesNothing)
     const std::string headers[] = {std::string("OLYMPUS\0II\0", 11), "Panasonic2", "SONY DSC", "sony dsc ", "Panasoni"};
     for (const std::string& header : headers) {
         SCOPED_TRACE(header);
-        const StillReading record = Read(StillWithMakerNote(NoteWithHeader(header, entries)));
-        EXPECT_EQ(record.lines.settings, L"WBauto AutoExp");
-        EXPECT_EQ(record.Camera(), L"CAM-1   5472x3648");
+        EXPECT_TRUE(Read(StillWithMakerNote(NoteWithHeader(header, entries))) == StandardValuesAnd(Nothing));
     }
 }
 
@@ -166,18 +206,18 @@ TEST(MakerNote, readsTheEntriesThatLieInsideTheNoteWhateverItsCount)
     constexpr std::uint32_t kHeaderAndFirstEntry = 12 + 2 + 12;
     const struct {
         std::uint32_t count;
-        const wchar_t* settings;
+        Values values;
     } cases[] = {
-        {kHeaderAndFirstEntry, L"WBauto AutoExp iA"},
-        {kHeaderAndFirstEntry + 11, L"WBauto AutoExp iA"},
-        {0xFFFFFFFF, L"WBdayL AutoExp iA"},
-        {0, L"WBauto AutoExp"},
+        {kHeaderAndFirstEntry, [](StillRecording& s) { s.intelligentAuto = true; }},
+        {kHeaderAndFirstEntry + 11, [](StillRecording& s) { s.intelligentAuto = true; }},
+        {0xFFFFFFFF, [](StillRecording& s) { s.intelligentAuto = true; s.makerWhiteBalance = WhiteBalance::Daylight; }},
+        {0, Nothing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         MakerNote note = SonyMakerNote({LongEntry(exif::kSonyIntelligentAuto, 1), LongEntry(exif::kSonyWhiteBalance, 5)});
         note.count = c.count;
-        EXPECT_EQ(Read(StillWithMakerNote(note)).lines.settings, c.settings);
+        EXPECT_TRUE(Read(StillWithMakerNote(note)) == StandardValuesAnd(c.values));
     }
 }
 
