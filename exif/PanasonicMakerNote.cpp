@@ -56,15 +56,15 @@ void ReadPanasonicMakerNote(MakerNoteScope& note)
                 still.firmwareVersion = entry.value;
             break;
         case kWhiteBalance:
-            if (const std::optional<WhiteBalance> whiteBalance = WhiteBalanceOfPanasonicCode(entry.value))
+            if (const std::optional<WhiteBalance> whiteBalance = WhiteBalanceOfPanasonicCode(entry.InPlaceNumber()))
                 still.makerWhiteBalance = whiteBalance;
             break;
         case kImageStabiliser:
-            if (const std::optional<bool> on = StabiliserOf(entry.value))
+            if (const std::optional<bool> on = StabiliserOf(entry.InPlaceNumber()))
                 still.stabiliserOn = on;
             break;
         case kNoiseReduction:
-            still.noiseReduction = static_cast<std::uint16_t>(entry.value);
+            still.noiseReduction = static_cast<std::uint16_t>(entry.InPlaceNumber());
             break;
         case kLensType:
             lens = entry;

@@ -31,10 +31,10 @@ void ReadSonyMakerNote(MakerNoteScope& note)
 {
     StillRecording& still = note.still;
     note.tiff.VisitIfdAt(note.ifdPosition, note.end, [&still](const TiffEntry& entry) {
-        if (entry.tag == kIntelligentAuto && entry.value != 0)
+        if (entry.tag == kIntelligentAuto && entry.InPlaceNumber() != 0)
             still.intelligentAuto = true;
         if (entry.tag == kWhiteBalance) {
-            if (const std::optional<WhiteBalance> whiteBalance = WhiteBalanceOfSonyCode(entry.value))
+            if (const std::optional<WhiteBalance> whiteBalance = WhiteBalanceOfSonyCode(entry.InPlaceNumber()))
                 still.makerWhiteBalance = whiteBalance;
         }
     });

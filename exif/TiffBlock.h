@@ -14,6 +14,7 @@ namespace lumetrak {
 
 // TIFF field types the reader looks at.
 namespace tiff_type {
+inline constexpr std::uint16_t kShort = 3;
 inline constexpr std::uint16_t kLong = 4;
 }  // namespace tiff_type
 
@@ -26,6 +27,10 @@ struct TiffEntry {
     std::array<std::uint8_t, 4> valueField{};  // as stored, in the file's byte order
     std::uint32_t value = 0;  // the value field as a 32-bit number
     std::uint16_t inPlaceU16 = 0;  // a 16-bit value held in place: the field's first two bytes
+
+    // A number held in place as its type holds it: a SHORT in the field's first two bytes
+    // (where a big-endian file puts it), any other in all four.
+    std::uint32_t InPlaceNumber() const { return type == tiff_type::kShort ? inPlaceU16 : value; }
 };
 
 // The text without the blanks at its start and end (cameras pad their names with blanks).
