@@ -4,12 +4,12 @@
 // command. Clips of every camera shape (progressive, field pictures, MBAFF, B pictures), with
 // recording data in the I and P pictures only, as most camcorders write it, so that a frame
 // whose picture is a B picture shows the anchor before it; every picture's GPS seconds differ,
-// so that a neighbouring picture shown instead shows other lines. Skipped without ffmpeg.
+// so that a neighbouring picture shown instead shows other lines; in closed GOPs, and in open
+// GOPs whose first B pictures are displayed before their I picture. Skipped without ffmpeg.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <regex>
 #include <string>
@@ -18,6 +18,7 @@
 #include "CommandRun.h"
 #include "fixtures/CameraShapes.h"
 #include "fixtures/ClipUnderTest.h"
+#include "fixtures/Remux.h"
 #include "fixtures/ScratchFolder.h"
 
 namespace lumetrak {
@@ -27,7 +28,6 @@ namespace fs = std::filesystem;
 
 using command_run::ReadText;
 using command_run::RunLumetrak;
-using command_run::ShellWord;
 using command_run::ToolRun;
 using fixtures::CameraShape;
 using fixtures::ClipUnderTest;
@@ -36,12 +36,6 @@ constexpr double kSecondsOfVideo = 3.3;
 // The track counts the pictures' bytes, the stream its whole packets: at camcorder bitrates the
 // packet, PES and stuffing bytes are a fraction of a percent.
 constexpr double kBitrateAgreement = 0.005;
-
-bool HasFfmpeg()
-{
-    static const bool has = std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
-    return has;
-}
 
 // A Panasonic camera whose 50 and 60 pictures-a-second clips count the shutter in halves (the
 // exposure line shows whether the track's clock gives the stream's exposure interval), its clock
@@ -57,10 +51,30 @@ std::vector<fixtures::RecordingEntry> EntriesOf(int displayIndex, double picture
     return fixtures::SonyLikeEntries(values);
 }
 
-std::vector<std::uint8_t> BuildStream(const CameraShape& shape)
+struct RemuxCase {
+    CameraShape shape;
+    bool openGops = false;
+
+    std::string Name() const { return fixtures::TestNameOf(shape) + (openGops ? "_open_GOPs" : ""); }
+    friend void PrintTo(const RemuxCase& c, std::ostream* os) { *os << c.Name(); }
+};
+
+std::vector<RemuxCase> RemuxCases()
 {
+    std::vector<RemuxCase> cases;
+    for (const bool openGops : {false, true}) {
+        for (const CameraShape& shape : fixtures::CameraShapes())
+            cases.push_back(RemuxCase{shape, openGops});
+    }
+    return cases;
+}
+
+std::vector<std::uint8_t> BuildStream(const RemuxCase& c)
+{
+    const CameraShape& shape = c.shape;
     fixtures::CamcorderClipOptions options =
         fixtures::CameraShapedClip(shape, static_cast<int>(kSecondsOfVideo * shape.framesPerSecond));
+    options.openGops = c.openGops;
     options.recordingDataAt = fixtures::RecordingDataAt::IAndPPictures;
     const double picturesPerSecond = shape.PicturesPerSecond();
     options.entries = [picturesPerSecond](int displayIndex) { return EntriesOf(displayIndex, picturesPerSecond); };
@@ -81,25 +95,23 @@ const fixtures::ScratchFolder& Scratch()
     return folder;
 }
 
-const RemuxedShape& Remuxed(const CameraShape& shape)
+const RemuxedShape& Remuxed(const RemuxCase& c)
 {
     static std::map<std::string, RemuxedShape> written;
-    const auto found = written.find(shape.name);
+    const auto found = written.find(c.Name());
     if (found != written.end())
         return found->second;
     RemuxedShape remuxed;
     remuxed.folder = Scratch() / ("shape" + std::to_string(written.size()));
     fs::create_directories(remuxed.folder);
     remuxed.stream = remuxed.folder / "clip.m2ts";
-    fixtures::WriteFile(remuxed.stream, BuildStream(shape));
+    fixtures::WriteFile(remuxed.stream, BuildStream(c));
     for (const std::string extension : {"mp4", "mov"}) {
         const fs::path movie = remuxed.folder / ("clip." + extension);
-        const std::string command = "ffmpeg -nostdin -v quiet -y -i " + ShellWord(remuxed.stream.string()) +
-                                    " -map 0:v -c copy " + ShellWord(movie.string());
-        if (std::system(command.c_str()) == 0)
+        if (fixtures::RemuxVideo(remuxed.stream, movie))
             remuxed.movies[extension] = movie;
     }
-    return written.emplace(shape.name, std::move(remuxed)).first->second;
+    return written.emplace(c.Name(), std::move(remuxed)).first->second;
 }
 
 std::vector<std::uint8_t> Bytes(const fs::path& file)
@@ -131,11 +143,11 @@ std::string WithoutBitrate(const std::wstring& cameraLine)
     return line.substr(0, line.find_last_of(' ', line.find("kbps")) + 1);
 }
 
-class ARemuxedCameraClip : public testing::TestWithParam<CameraShape> {
+class ARemuxedCameraClip : public testing::TestWithParam<RemuxCase> {
 protected:
     void SetUp() override
     {
-        if (!HasFfmpeg())
+        if (!fixtures::FfmpegInstalled())
             GTEST_SKIP() << "ffmpeg is not installed: no clip is remuxed";
         remuxed_ = &Remuxed(GetParam());
         ASSERT_EQ(remuxed_->movies.size(), 2u) << "ffmpeg did not remux " << remuxed_->stream;
@@ -199,7 +211,7 @@ TEST_P(ARemuxedCameraClip, measuresTheGopAsItsTransportStreamDoesWithinTheirPack
         SCOPED_TRACE(extension);
         ClipUnderTest movie(Bytes(path));
         ASSERT_NE(movie.clip, nullptr);
-        for (const std::int32_t frame : FramesAroundGops(GetParam(), last)) {
+        for (const std::int32_t frame : FramesAroundGops(GetParam().shape, last)) {
             SCOPED_TRACE(frame);
             const FrameLines expected = stream.clip->LinesOfFrame(frame, true);
             const FrameLines lines = movie.clip->LinesOfFrame(frame, true);
@@ -286,8 +298,8 @@ TEST_P(ARemuxedCameraClip, theCommandPrintsWhatItPrintsForTheStream)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ARemuxedCameraClip, testing::ValuesIn(fixtures::CameraShapes()),
-                         [](const testing::TestParamInfo<CameraShape>& info) { return fixtures::TestNameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Shapes, ARemuxedCameraClip, testing::ValuesIn(RemuxCases()),
+                         [](const testing::TestParamInfo<RemuxCase>& info) { return info.param.Name(); });
 
 }  // namespace
 }  // namespace lumetrak
