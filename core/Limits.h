@@ -69,8 +69,8 @@ inline constexpr int kMostMovieTracks = 64;
 // few SEI units are all an encoder writes there.
 inline constexpr int kMostNalUnitsBeforeSlice = 32;
 
-// Bytes of one SEI NAL unit of a sample read for its recording data: many times what a camera's
-// messages take; a longer unit is read up to this.
-inline constexpr std::size_t kMostSeiBytes = 64 * 1024;
+// Bytes of one NAL unit before a sample's first slice (an SEI unit, a parameter set) read from
+// it: many times what a camera's messages take; a longer unit is read up to this.
+inline constexpr std::size_t kMostHeaderNalBytes = 64 * 1024;
 
 }  // namespace lumetrak::limits

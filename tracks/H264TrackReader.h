@@ -52,12 +52,6 @@ public:
     // displayed picture.
     void ScanRecordingData(const std::function<void(double time, const RecordingData& record)>& onPicture);
 
-    // The track's own clock; nothing when neither its times nor its parameter sets tell one.
-    const std::optional<StreamClock>& OwnClock() const { return clock_; }
-    const PictureTrack& Track() const { return track_; }
-    // The picture the last positioning chose, counted in decoding order.
-    std::size_t PositionedPicture() const { return positioned_; }
-
 private:
     std::optional<std::size_t> LatestDisplayedBy(double ticks) const;
     std::optional<std::size_t> ShownFrom(std::size_t place, bool backwards);
@@ -70,7 +64,7 @@ private:
     PictureTrack track_;
     std::vector<std::uint32_t> displayOrder_;  // the pictures' indices in decoding order, sorted by display time
     std::optional<StreamClock> clock_;
-    std::size_t positioned_ = 0;
+    std::size_t positioned_ = 0;  // the picture the last positioning chose, counted in decoding order
     std::vector<std::uint8_t> payload_;  // the positioned picture's recording-data message
 };
 

@@ -63,7 +63,7 @@ std::optional<std::vector<std::uint8_t>> FindSampleRecordingMessage(ByteReader& 
             return std::nullopt;
         if ((unit->header & nal::kTypeMask) != nal::kSeiType)
             continue;
-        if (auto message = RecordingMessage(NalUnitPayload(reader, *unit, limits::kMostSeiBytes)))
+        if (auto message = RecordingMessage(NalUnitPayload(reader, *unit, limits::kMostHeaderNalBytes)))
             return message;
     }
     return std::nullopt;
@@ -85,7 +85,7 @@ PictureCoding ReadSampleCoding(ByteReader& reader, const CodedPicture& picture, 
             break;
         }
         if ((unit->header & nal::kTypeMask) == nal::kSequenceParameterSetType) {
-            coding.sequence = ParseSequenceParameters(NalUnitPayload(reader, *unit, limits::kMostSeiBytes));
+            coding.sequence = ParseSequenceParameters(NalUnitPayload(reader, *unit, limits::kMostHeaderNalBytes));
             if (coding.sequence)
                 sequence = coding.sequence;
         }
