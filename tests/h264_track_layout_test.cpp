@@ -198,6 +198,13 @@ const std::vector<Damage> kDamages{
     {"no_sync_sample", Nothing, [](BuiltMp4& b) { b.PutWord("stss", 4, 0); }, std::nullopt},
     {"sync_sample_numbers_beyond_the_track", Nothing, [](BuiltMp4& b) { b.PutWord("stss", 8, kAllOnes); }, std::nullopt},
     {"edit_beyond_the_track", Nothing, [](BuiltMp4& b) { b.PutWord("elst", 12, 0x7FFFFFFF); }, std::nullopt},
+    {"edit_at_the_end_of_64_bits_after_pictures_before_0", [](Mp4TrackDescription& d) {
+         d = CamcorderTrack(-1);
+         d.compositionVersion1 = true;
+         d.editVersion1 = true;
+         d.editMediaTime = 0x7FFFFFFFFFFFFFFF;
+     },
+     Untouched, std::nullopt},
     {"no_durations", Nothing, [](BuiltMp4& b) { b.PutWord("stts", 12, 0); }, std::nullopt},
     {"sequence_parameter_set_of_junk", [](Mp4TrackDescription& d) { d.sequenceParameterSet = {0x67, 0xFF, 0xFF, 0xFF}; },
      Untouched, std::nullopt},

@@ -66,9 +66,10 @@ bool H264TrackReader::EarlyPicturesCarryRecordingData()
     return false;
 }
 
+// In double precision: an edit may start the track anywhere in 64 bits.
 double H264TrackReader::Seconds(std::int64_t presentationTicks) const
 {
-    return static_cast<double>(presentationTicks - track_.startTicks) / track_.timescale;
+    return (static_cast<double>(presentationTicks) - static_cast<double>(track_.startTicks)) / track_.timescale;
 }
 
 double H264TrackReader::SameInstantTicks() const
