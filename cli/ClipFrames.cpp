@@ -39,7 +39,15 @@ std::string RefusalText(ClipRefusal refusal)
     case ClipRefusal::NotXavc:
         return "not a recognised clip: the XAVC file does not have the box layout of a camera clip";
     case ClipRefusal::Mp4WithoutRecordingData:
-        return "not a recognised clip: an MP4 file without camera recording data (no XAVC tables, no Exif block)";
+        return "not a recognised clip: an MP4 file without camera recording data (no XAVC tables, no Exif block, no "
+               "H.264 track whose pictures carry it)";
+    case ClipRefusal::QuickTimeWithoutRecordingData:
+        return "not a recognised clip: a QuickTime file without camera recording data (no Exif block, no H.264 track "
+               "whose pictures carry it)";
+    case ClipRefusal::Mp4TrackDamaged:
+        return "not a recognised clip: an MP4 file whose H.264 track has damaged sample tables";
+    case ClipRefusal::QuickTimeTrackDamaged:
+        return "not a recognised clip: a QuickTime file whose H.264 track has damaged sample tables";
     case ClipRefusal::JpegWithoutExif:
         return "not a recognised still: a JPEG file without an Exif block holding a recording date";
     case ClipRefusal::Unreadable:

@@ -24,7 +24,10 @@ enum class ClipRefusal {
     NoPPicture,  // an I picture without recording data and no P picture after it
     NoVideoPackets,  // transport packets to the end of the file, none of them on the video PID
     NotXavc,  // "XAVC" brand but not the box layout of an XAVC clip
-    Mp4WithoutRecordingData,  // an MP4 file with neither XAVC tables nor an Exif block
+    Mp4WithoutRecordingData,  // an MP4 file with neither XAVC tables, an Exif block nor H.264 pictures with recording data
+    QuickTimeWithoutRecordingData,  // the same of a QuickTime file
+    Mp4TrackDamaged,  // an MP4 file whose H.264 track's sample tables cannot be read
+    QuickTimeTrackDamaged,  // the same of a QuickTime file
     JpegWithoutExif,  // a JPEG file without an Exif block that holds a recording date
     Unreadable,  // reading failed on the way (out of memory, a failing source)
 };

@@ -58,4 +58,19 @@ inline constexpr std::size_t kExifTextCharacters = 103;
 // Bytes of a GPS area name read behind its 8-byte character code: 32 UTF-16 characters.
 inline constexpr std::size_t kGpsAreaNameBytes = 64;
 
+// Samples of a container's video track taken at most: 19 hours of 60 pictures a second. Every
+// sample holds at least a byte of its own, so a small file never declares more than it holds.
+inline constexpr std::size_t kMostTrackSamples = std::size_t{1} << 22;
+
+// Tracks of a movie looked through for its video: a camera writes two or three.
+inline constexpr int kMostMovieTracks = 64;
+
+// NAL units of a sample read up to its picture's first slice: a delimiter, parameter sets and a
+// few SEI units are all an encoder writes there.
+inline constexpr int kMostNalUnitsBeforeSlice = 32;
+
+// Bytes of one NAL unit before a sample's first slice (an SEI unit, a parameter set) read from
+// it: many times what a camera's messages take; a longer unit is read up to this.
+inline constexpr std::size_t kMostHeaderNalBytes = 64 * 1024;
+
 }  // namespace lumetrak::limits

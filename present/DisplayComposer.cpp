@@ -66,6 +66,7 @@ void ComposeOfKind(const RecordingData& record, ClipKind kind, DisplayLines& lin
 {
     switch (kind) {
     case ClipKind::TransportStream:
+    case ClipKind::H264Track:
         ComposeStreamLines(record.camcorder, record.bitrate, lines);
         return;
     case ClipKind::Xavc:

@@ -1,11 +1,15 @@
 #include "reading/Clip.h"
 
+#include <algorithm>
 #include <array>
 
 #include "exif/ExifReader.h"
 #include "mp4/ExifLocators.h"
+#include "mp4/FourCc.h"
 #include "mp4/XavcReader.h"
 #include "present/DisplayComposer.h"
+#include "tracks/H264TrackReader.h"
+#include "tracks/Mp4PictureTrack.h"
 #include "ts/PacketLayoutDetection.h"
 #include "ts/TransportStreamReader.h"
 
@@ -22,6 +26,32 @@ constexpr std::uint32_t kFtypBox24 = 0x00000018;
 constexpr std::uint32_t kFtyp = 0x66747970;  // "ftyp"
 constexpr std::uint32_t kXavcBrand = 0x58415643;  // "XAVC"
 
+// The movie files whose boxes the H.264 track is looked for in, named as their users know them.
+enum class MovieFile { Mp4, QuickTime };
+
+// An MP4 file begins with its file type box; a QuickTime file with that box naming the QuickTime
+// brand, or with one of the boxes QuickTime files were written with before there was one.
+std::optional<MovieFile> MovieFileOf(ByteReader& reader)
+{
+    reader.Seek(kBehindFileMagic);
+    const std::optional<std::uint32_t> firstBox = reader.ReadU32BE();
+    if (firstBox == kFtyp)
+        return reader.ReadU32BE() == FourCc("qt  ") ? MovieFile::QuickTime : MovieFile::Mp4;
+    constexpr std::array<std::uint32_t, 5> kQuickTimeFirstBoxes{FourCc("moov"), FourCc("mdat"), FourCc("wide"),
+                                                                 FourCc("free"), FourCc("skip")};
+    if (firstBox && std::find(kQuickTimeFirstBoxes.begin(), kQuickTimeFirstBoxes.end(), *firstBox) != kQuickTimeFirstBoxes.end())
+        return MovieFile::QuickTime;
+    return std::nullopt;
+}
+
+ClipRefusal RefusalOf(MovieFile file, TrackProblem problem)
+{
+    const bool quickTime = file == MovieFile::QuickTime;
+    if (problem == TrackProblem::DamagedTables)
+        return quickTime ? ClipRefusal::QuickTimeTrackDamaged : ClipRefusal::Mp4TrackDamaged;
+    return quickTime ? ClipRefusal::QuickTimeWithoutRecordingData : ClipRefusal::Mp4WithoutRecordingData;
+}
+
 ScannedLines Scanned(double time, const RecordingData& record, ClipKind kind)
 {
     ScannedLines scanned{time, {}, ValuesOf(record, kind)};
@@ -34,7 +64,7 @@ ScannedLines Scanned(double time, const RecordingData& record, ClipKind kind)
 // The readers of one clip and what they keep from one refresh to the next.
 struct Clip::Readers {
     Readers(ClipSource& source, const HostFacts& facts)
-        : facts(facts), session(source), stream(session), xavc(session.reader)
+        : facts(facts), session(source), stream(session), xavc(session.reader), h264(session.reader)
     {
         session.hasVideo = facts.hasVideo;
     }
@@ -45,7 +75,7 @@ struct Clip::Readers {
     ClipRefusal RefusalBeforeReading(std::optional<std::uint32_t> magic);
     bool DispatchByMagic(std::uint32_t magic);
     bool ReadExifInMp4(const std::optional<ExifBlockStart>& block);
-    bool StartsWithFileTypeBox();
+    void ReadH264Track(MovieFile file);
     void ReturnBehindMagic() { session.reader.Seek(kBehindFileMagic); }
     void Recognise(ClipKind recognised);
     void LearnTiming();
@@ -60,6 +90,7 @@ struct Clip::Readers {
     ClipSession session;
     TransportStreamReader stream;
     XavcReader xavc;
+    H264TrackReader h264;
     RecordingData record;
     std::optional<ClipKind> kind;
     double frameRate = kDefaultFrameRate;
@@ -123,8 +154,6 @@ bool Clip::Readers::DetectFormat()
     // is looked for in a first APP0 or APP1 segment only: a JPEG with another first is without.
     if (magic >> 8 == kJpegStart)
         session.refusal = ClipRefusal::JpegWithoutExif;
-    else if (StartsWithFileTypeBox())
-        session.refusal = ClipRefusal::Mp4WithoutRecordingData;
     return false;
 }
 
@@ -138,14 +167,9 @@ ClipRefusal Clip::Readers::RefusalBeforeReading(std::optional<std::uint32_t> mag
     return ClipRefusal::None;
 }
 
-bool Clip::Readers::StartsWithFileTypeBox()
-{
-    session.reader.Seek(kBehindFileMagic);
-    return session.reader.ReadU32BE() == kFtyp;
-}
-
 // Hands the file to the reader its first bytes name. True when that reader had the last word:
-// it accepted the file, or the file carries the XAVC brand, which is never tried as anything else.
+// it accepted the file, or the file carries the XAVC brand, which is never tried as anything else,
+// or the file is a movie, which is never a transport stream.
 bool Clip::Readers::DispatchByMagic(std::uint32_t magic)
 {
     ByteReader& reader = session.reader;
@@ -169,8 +193,12 @@ bool Clip::Readers::DispatchByMagic(std::uint32_t magic)
     ReturnBehindMagic();
     if (magic == kFtypBox28 && reader.ReadU32BE() == kFtyp && ReadExifInMp4(FindExifInUuid(reader, magic)))
         return true;
+    const std::optional<MovieFile> movie = MovieFileOf(reader);
     ReturnBehindMagic();
-    return false;
+    if (!movie)
+        return false;
+    ReadH264Track(*movie);
+    return true;
 }
 
 bool Clip::Readers::ReadExifInMp4(const std::optional<ExifBlockStart>& block)
@@ -182,6 +210,22 @@ bool Clip::Readers::ReadExifInMp4(const std::optional<ExifBlockStart>& block)
         return false;
     Recognise(ClipKind::Mp4WithExif);
     return true;
+}
+
+// A movie that is neither XAVC nor carries Exif: a camcorder's H.264 pictures, remuxed from its
+// transport stream or recorded so.
+void Clip::Readers::ReadH264Track(MovieFile file)
+{
+    std::variant<PictureTrack, TrackProblem> track = ReadMp4PictureTrack(session.reader);
+    if (const TrackProblem* problem = std::get_if<TrackProblem>(&track)) {
+        session.refusal = RefusalOf(file, *problem);
+        return;
+    }
+    if (!h264.TakeTrack(std::move(std::get<PictureTrack>(track)))) {
+        session.refusal = RefusalOf(file, TrackProblem::NoH264Track);
+        return;
+    }
+    Recognise(ClipKind::H264Track);
 }
 
 void Clip::Readers::Recognise(ClipKind recognised)
@@ -202,6 +246,10 @@ void Clip::Readers::LearnTiming()
         const TransportStreamReader::Clock clock = stream.ReadClock(facts.frameRate);
         frameRate = clock.frameRate;
         lastFrame = clock.lastFrame;
+    } else if (kind == ClipKind::H264Track) {
+        const H264TrackReader::Clock clock = h264.ReadClock(facts.frameRate);
+        frameRate = clock.frameRate;
+        lastFrame = clock.lastFrame;
     }
 }
 
@@ -209,6 +257,8 @@ bool Clip::Readers::SeekToFrame(std::int32_t frame)
 {
     if (kind == ClipKind::Xavc)
         return xavc.PositionFrame(frame);
+    if (kind == ClipKind::H264Track)
+        return h264.PositionFrame(frame, frameRate);
     return stream.SeekToFrame(frame, frameRate);
 }
 
@@ -217,6 +267,8 @@ void Clip::Readers::DecodeRecordingMetadata()
     record.ResetForFrame();
     if (kind == ClipKind::Xavc)
         xavc.DecodeFrameRecord(record.camcorder);
+    else if (kind == ClipKind::H264Track)
+        h264.DecodeRecordingData(record);
     else
         stream.DecodeRecordingMetadata(record);
 }
@@ -225,6 +277,8 @@ void Clip::Readers::MeasureBitrate()
 {
     if (kind == ClipKind::Xavc)
         record.bitrate = xavc.MeasureBitrate(frameRate);
+    else if (kind == ClipKind::H264Track)
+        record.bitrate = h264.MeasureBitrate(frameRate);
     else
         record.bitrate = stream.MeasureBitrate(frameRate);
 }
@@ -343,6 +397,10 @@ bool Clip::ScanRecordingData(const std::function<void(const ScannedLines&)>& onP
             });
         } else if (readers.kind == ClipKind::Xavc) {
             readers.ScanXavcFrames(onPicture);
+        } else if (readers.kind == ClipKind::H264Track) {
+            readers.h264.ScanRecordingData([&](double time, const RecordingData& record) {
+                onPicture(Scanned(time, record, ClipKind::H264Track));
+            });
         }
     } catch (...) {
         refusal = ClipRefusal::Unreadable;

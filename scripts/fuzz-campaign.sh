@@ -14,7 +14,8 @@
 #   --build DIR  build folder (default build/fuzz)
 #   --resume     start from the corpus the last run left, not from the seeds alone: a campaign
 #                in several parts
-#   TARGET       some of: clip recording_sei exif mp4 xavc_record recording_scan (default: all)
+#   TARGET       some of: clip recording_sei exif mp4 xavc_record recording_scan h264_track
+#                (default: all)
 # Each target starts from its seeds (and with --resume its corpus). Findings go to
 # BUILD/findings/TARGET/; the script exits non-zero when any target found anything or could not
 # run.
@@ -23,7 +24,7 @@ set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root" || exit 1
 
-all_targets=(clip recording_sei exif mp4 xavc_record recording_scan)
+all_targets=(clip recording_sei exif mp4 xavc_record recording_scan h264_track)
 runs=-1
 seconds=0
 jobs=1
@@ -57,7 +58,7 @@ max_len()
 {
     case $1 in
         recording_sei|exif) echo 8192 ;;
-        mp4|xavc_record) echo 16384 ;;
+        mp4|xavc_record|h264_track) echo 16384 ;;
         *) echo 32768 ;;
     esac
 }

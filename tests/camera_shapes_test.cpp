@@ -55,10 +55,7 @@ fixtures::SonyLikeValues ValuesAtSecond(int second)
 // "14:22:07" of the recording's clock a number of seconds into the clip.
 std::string ClockTextAt(int second)
 {
-    const fixtures::SonyLikeValues values = ValuesAtSecond(second);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02x:%02x:%02x", values.hourBcd, values.minuteBcd, values.secondBcd);
-    return text;
+    return fixtures::ClockText(ValuesAtSecond(second));
 }
 
 // Recording data in every picture, its clock a second on every second of pictures.
@@ -243,12 +240,7 @@ TEST_P(OnACameraShapedClip, theCommandNamesTheLastFrameTheRateAndACueEverySecond
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OnACameraShapedClip, testing::ValuesIn(fixtures::CameraShapes()),
-                         [](const testing::TestParamInfo<CameraShape>& info) {
-                             std::string name;
-                             for (const char c : info.param.name)
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<CameraShape>& info) { return fixtures::TestNameOf(info.param); });
 
 }  // namespace
 }  // namespace lumetrak

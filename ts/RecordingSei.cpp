@@ -36,7 +36,10 @@ bool IsRecordingUuid(std::span<const std::uint8_t> payload)
     return payload.size() >= recording_sei::kUuidBytes && payload[0] == 0x17 && payload[5] == 0x4D && payload[14] == 0x9A;
 }
 
-// The messages of one SEI NAL unit in turn; the recording data's, cut to the bytes present.
+RecordingSeiSearch Answer(Outcome outcome) { return RecordingSeiSearch{outcome, {}}; }
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> RecordingMessage(std::span<const std::uint8_t> rbsp)
 {
     std::size_t p = 0;
@@ -53,10 +56,6 @@ std::optional<std::vector<std::uint8_t>> RecordingMessage(std::span<const std::u
     }
     return std::nullopt;
 }
-
-RecordingSeiSearch Answer(Outcome outcome) { return RecordingSeiSearch{outcome, {}}; }
-
-}  // namespace
 
 std::vector<std::uint8_t> RemoveEmulationPrevention(std::span<const std::uint8_t> nal)
 {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct RecordingSeiSearch {
 // recording-data message, in every SEI NAL unit before the picture's first slice and wherever it
 // stands among the messages of its NAL. complete says the bytes are all there will be.
 RecordingSeiSearch FindRecordingSei(std::span<const std::uint8_t> elementaryStream, bool complete);
+
+// The recording-data message among the messages of one SEI NAL unit (its bytes behind the NAL
+// header, emulation prevention removed), cut to the bytes present; nothing when it holds none.
+std::optional<std::vector<std::uint8_t>> RecordingMessage(std::span<const std::uint8_t> rbsp);
 
 // A NAL unit's bytes with the emulation-prevention bytes (the 03 of 00 00 03) taken out.
 std::vector<std::uint8_t> RemoveEmulationPrevention(std::span<const std::uint8_t> nal);

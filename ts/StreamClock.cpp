@@ -19,7 +19,7 @@ struct DisplayStep {
     double meanTicks = 0.0;
 };
 
-std::optional<DisplayStep> MeasureDisplayStep(std::vector<std::int64_t> ticks)
+std::optional<DisplayStep> MeasureDisplayStep(std::vector<std::int64_t> ticks, double roundingTicks)
 {
     std::sort(ticks.begin(), ticks.end());
     ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
@@ -32,7 +32,7 @@ std::optional<DisplayStep> MeasureDisplayStep(std::vector<std::int64_t> ticks)
     int steps = 0;
     for (std::size_t i = 1; i < ticks.size(); ++i) {
         const std::int64_t gap = ticks[i] - ticks[i - 1];
-        if (static_cast<double>(gap - smallest) <= kTimestampRoundingTicks) {
+        if (static_cast<double>(gap - smallest) <= roundingTicks) {
             sum += static_cast<double>(gap);
             ++steps;
         }
@@ -40,34 +40,33 @@ std::optional<DisplayStep> MeasureDisplayStep(std::vector<std::int64_t> ticks)
     return DisplayStep{smallest, sum / steps};
 }
 
-bool WithinRounding(double a, double b) { return std::fabs(a - b) <= kTimestampRoundingTicks; }
-
 // Timestamps alone show field pictures where a frame's two fields stand apart from the pictures
 // around them: the first picture's second field follows it by one step, and the next picture
 // (an anchor decoded ahead of reordered B pictures) does not. A stream of I and P pictures alone
 // looks the same field-coded or progressive; it counts as progressive, one frame to a picture.
-bool ShowsFieldPairs(const std::vector<std::int64_t>& decodeOrder, const DisplayStep& step)
+bool ShowsFieldPairs(const std::vector<std::int64_t>& decodeOrder, const DisplayStep& step, const TickScale& scale)
 {
     if (decodeOrder.size() < 3)
         return false;
-    return WithinRounding(static_cast<double>(decodeOrder[1] - decodeOrder[0]), step.meanTicks) &&
-           !WithinRounding(static_cast<double>(decodeOrder[2] - decodeOrder[1]), step.meanTicks);
+    return scale.WithinRounding(static_cast<double>(decodeOrder[1] - decodeOrder[0]), step.meanTicks) &&
+           !scale.WithinRounding(static_cast<double>(decodeOrder[2] - decodeOrder[1]), step.meanTicks);
 }
 
 // Whether each timestamped picture is one field. The slice header says whether the pictures are
 // fields; where the sequence states its clock, a step of a field's time tells one field to a PES
 // from a frame's two fields sharing one.
-bool EachPictureAField(const FirstGop& gop, const std::optional<DisplayStep>& step)
+bool EachPictureAField(const std::vector<std::int64_t>& presentationTicks, const PictureCoding& coding,
+                       const std::optional<DisplayStep>& step, const TickScale& scale)
 {
-    const std::optional<bool>& field = gop.coding.fieldPicture;
+    const std::optional<bool>& field = coding.fieldPicture;
     if (!field)
-        return step && ShowsFieldPairs(gop.presentationTicks, *step);
+        return step && ShowsFieldPairs(presentationTicks, *step, scale);
     if (!*field)
         return false;
-    const std::optional<SequenceParameters>& sequence = gop.coding.sequence;
+    const std::optional<SequenceParameters>& sequence = coding.sequence;
     if (!step || !sequence || !sequence->StatesFrameInterval())
         return true;
-    const double fieldTicks = sequence->FrameInterval() / 2.0 * kPtsTicksPerSecond;
+    const double fieldTicks = sequence->FrameInterval() / 2.0 * scale.ticksPerSecond;
     return std::fabs(step->meanTicks - fieldTicks) <= std::fabs(step->meanTicks - 2.0 * fieldTicks);
 }
 
@@ -130,22 +129,28 @@ FirstGop ReadFirstGop(ClipSession& session, PacketScanner& scanner)
 // information is optional, and encoders are known to write a field's time for a frame's there.
 std::optional<StreamClock> MeasureStreamClock(const FirstGop& gop)
 {
-    const std::optional<DisplayStep> step = MeasureDisplayStep(gop.presentationTicks);
-    const std::optional<SequenceParameters>& sequence = gop.coding.sequence;
+    return MeasurePictureClock(gop.presentationTicks, gop.coding, TickScale{kPtsTicksPerSecond, kTimestampRoundingTicks});
+}
+
+std::optional<StreamClock> MeasurePictureClock(const std::vector<std::int64_t>& presentationTicks, const PictureCoding& coding,
+                                               const TickScale& scale)
+{
+    const std::optional<DisplayStep> step = MeasureDisplayStep(presentationTicks, scale.roundingTicks);
+    const std::optional<SequenceParameters>& sequence = coding.sequence;
     StreamClock clock;
-    clock.fieldPictures = EachPictureAField(gop, step);
-    clock.interlaced = clock.fieldPictures || gop.coding.fieldPicture.value_or(false) || (sequence && sequence->MayCodeFields());
+    clock.fieldPictures = EachPictureAField(presentationTicks, coding, step, scale);
+    clock.interlaced = clock.fieldPictures || coding.fieldPicture.value_or(false) || (sequence && sequence->MayCodeFields());
     std::optional<double> statedTicks;
     if (sequence && sequence->StatesFrameInterval())
-        statedTicks = sequence->FrameInterval() / clock.PicturesPerFrame() * kPtsTicksPerSecond;
+        statedTicks = sequence->FrameInterval() / clock.PicturesPerFrame() * scale.ticksPerSecond;
     double pictureTicks = 0.0;
     if (step)
-        pictureTicks = statedTicks && WithinRounding(*statedTicks, step->meanTicks) ? *statedTicks : step->meanTicks;
+        pictureTicks = statedTicks && scale.WithinRounding(*statedTicks, step->meanTicks) ? *statedTicks : step->meanTicks;
     else if (statedTicks)
         pictureTicks = *statedTicks;
     if (!(pictureTicks > 0.0) || !std::isfinite(pictureTicks))
         return std::nullopt;
-    clock.pictureInterval = pictureTicks / kPtsTicksPerSecond;
+    clock.pictureInterval = pictureTicks / scale.ticksPerSecond;
     return clock;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -40,6 +41,21 @@ FirstGop ReadFirstGop(ClipSession& session, PacketScanner& scanner);
 // The clock the first GOP shows; nothing when neither its timestamps nor its parameter sets
 // tell one.
 std::optional<StreamClock> MeasureStreamClock(const FirstGop& gop);
+
+// The ticks pictures are timed in: how many make a second, and within how many two times are
+// taken for one (the muxer rounds each to a whole tick).
+struct TickScale {
+    double ticksPerSecond = 0.0;
+    double roundingTicks = 0.0;
+
+    bool WithinRounding(double a, double b) const { return std::fabs(a - b) <= roundingTicks; }
+};
+
+// The clock of the first GOP's pictures, whatever their ticks: their presentation times (in
+// decoding order) beside what the first picture's parameter sets and first slice say. The
+// transport stream's and a container track's are measured alike.
+std::optional<StreamClock> MeasurePictureClock(const std::vector<std::int64_t>& presentationTicks, const PictureCoding& coding,
+                                               const TickScale& scale);
 
 // The latest presentation timestamp of the clip, counted on from the reference across a wrap:
 // read back from the end over the pictures decoded after its last I or P picture, which all

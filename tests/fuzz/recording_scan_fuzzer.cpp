@@ -1,7 +1,7 @@
 // The one-pass scan over any bytes: the scanner's walk over every picture of a stream from its
 // first block, without detection before it, each message walked and its lines composed; then
 // the reading interface's scan of what it recognises (a stream after detection, an XAVC clip
-// frame by frame).
+// frame by frame, a movie's H.264 track picture by picture).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -15,6 +15,7 @@
 #include "core/ClipSource.h"
 #include "fixtures/ExifBuilder.h"
 #include "fixtures/Mp4ExifBuilder.h"
+#include "fixtures/Mp4TrackBuilder.h"
 #include "fixtures/TransportStreamBuilder.h"
 #include "fixtures/XavcBuilder.h"
 #include "mp4/XavcReader.h"
@@ -127,6 +128,12 @@ Bytes Mp4WithExif(ExifBox box)
     return BuildMp4WithExif(mp4);
 }
 
+// A camcorder's H.264 pictures in an MP4 file: two GOPs with B pictures.
+Bytes CamcorderMovie()
+{
+    return BuildMp4Track(CamcorderTrack(2, 2, [](int) { return SonyLikeEntries({}); })).bytes;
+}
+
 // The blocks of the stream's first pictures with a timestamp, each from its PES start on, as
 // the scanner's buffer and the blocks behind it hold them.
 std::vector<Bytes> PictureBlocks(const Bytes& stream, int pictures)
@@ -199,6 +206,7 @@ void ClipSeeds(Seeds& seeds, const std::optional<fs::path>& samples)
     seeds["still.jpg"] = BuildExifStill(SonyCameraStill());
     seeds["udta.mp4"] = Mp4WithExif(ExifBox::UserData);
     seeds["uuid.mp4"] = Mp4WithExif(ExifBox::Uuid);
+    seeds["h264_track.mp4"] = CamcorderMovie();
     seeds["field_pictures_coded.m2ts"] = CamcorderStream(8, false, CodingAt(25, Scanning::FieldPictures));
     seeds["mbaff_coded.m2ts"] = CamcorderStream(8, false, CodingAt(30000.0 / 1001, Scanning::Mbaff));
     for (const char* name : {"sony_25p.m2ts", "panasonic_50p_ip.m2ts", "M2TS.mts", "Sony.jpg", "Panasonic.jpg", "GPS.jpg"})
@@ -251,8 +259,41 @@ void RecordingScanSeeds(Seeds& seeds, const std::optional<fs::path>& samples)
     seeds["stream.m2ts"] = CamcorderStream(12, false);
     seeds["field_coded.m2ts"] = CamcorderStream(6, true);
     seeds["xavc.mp4"] = XavcClip(0xB5, 6);
+    seeds["h264_track.mp4"] = CamcorderMovie();
     for (const char* name : {"sony_25p.m2ts", "panasonic_50p_ip.m2ts", "M2TS.mts"})
         AddSample(seeds, samples, name);
+}
+
+// Movies of a camcorder's H.264 track in each layout the readers know, and one picture's NAL
+// units alone, each behind its 4-byte length.
+void H264TrackSeeds(Seeds& seeds, const std::optional<fs::path>&)
+{
+    const auto entries = [](int) { return SonyLikeEntries({}); };
+    const std::vector<std::pair<std::string, std::function<void(Mp4TrackDescription&)>>> layouts{
+        {"track.mp4", [](Mp4TrackDescription&) {}},
+        {"co64.mp4", [](Mp4TrackDescription& d) { d.largeChunkOffsets = true; }},
+        {"stz2.mp4", [](Mp4TrackDescription& d) { d.compactSizeBits = 16; }},
+        {"movie_first.mov", [](Mp4TrackDescription& d) { d.movieFirst = true; d.quickTimeBrand = true; }},
+        {"without_file_type.mov", [](Mp4TrackDescription& d) { d.fileTypeBox = false; }},
+        {"nal_lengths_2.mp4", [](Mp4TrackDescription& d) { d.nalLengthBytes = 2; d.samplesPerChunk = 1; }},
+        {"sequence_parameters.mp4", [](Mp4TrackDescription& d) { d.sequenceParameterSet = {0x67, 0x64, 0x00, 0x28, 0xAC}; }},
+    };
+    for (const auto& [name, change] : layouts) {
+        Mp4TrackDescription track = CamcorderTrack(2, 2, entries);
+        change(track);
+        seeds[name] = BuildMp4Track(track).bytes;
+    }
+    Mp4TrackDescription negative = CamcorderTrack(1, 0, entries);
+    negative.compositionVersion1 = true;
+    negative.editMediaTime.reset();
+    seeds["negative_composition.mp4"] = BuildMp4Track(negative).bytes;
+    Bytes sample;
+    for (const Bytes& unit : CamcorderPictureUnits(PictureType::I, SonyLikeEntries({}))) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            sample.push_back(static_cast<std::uint8_t>(unit.size() >> shift));
+        sample.insert(sample.end(), unit.begin(), unit.end());
+    }
+    seeds["sample_units"] = sample;
 }
 
 const std::map<std::string, SeedWriter> kTargets = {
@@ -262,6 +303,7 @@ const std::map<std::string, SeedWriter> kTargets = {
     {"mp4", Mp4Seeds},
     {"xavc_record", XavcRecordSeeds},
     {"recording_scan", RecordingScanSeeds},
+    {"h264_track", H264TrackSeeds},
 };
 
 }  // namespace
