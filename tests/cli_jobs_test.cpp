@@ -372,8 +372,8 @@ TEST(TheCommandOnRemuxedStreams, readsBarePacketsAsTheCamcordersOwn)
         fixtures::BareTransportStream(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0x0101);
     fixtures::WriteFile(folder / "card" / "remuxed.ts", bare);
     // Seven bytes lost behind the 40th packet, inside the first I picture.
-    std::vector<std::uint8_t> cut(bare.begin(), bare.begin() + 188 * 40);
-    cut.insert(cut.end(), bare.begin() + 188 * 40 + 7, bare.end());
+    std::vector<std::uint8_t> cut = bare;
+    cut.erase(cut.begin() + 188 * 40, cut.begin() + 188 * 40 + 7);
     fixtures::WriteFile(folder / "cut.ts", cut);
 
     const ToolRun camcorders = RunLumetrak({"--srt", "original.m2ts"}, folder.Path());
