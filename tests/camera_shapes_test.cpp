@@ -13,6 +13,7 @@
 
 #include "CommandRun.h"
 #include "fixtures/CameraShapes.h"
+#include "present/Timecode.h"
 #include "core/BufferedClipSource.h"
 #include "fixtures/ClipUnderTest.h"
 #include "fixtures/CountingSource.h"
@@ -148,6 +149,26 @@ TEST_P(OnACameraShapedClip, theClipsOwnClockCountsItsFramesAndMeasuresItsGops)
     EXPECT_EQ(figures->frameRate, RateText(shape.framesPerSecond));
     EXPECT_NE(Narrow(lines.lines.date).find(ClockTextAt(static_cast<int>(frame / shape.framesPerSecond))), std::string::npos)
         << Narrow(lines.lines.date);
+}
+
+// Every picture carries recording data: the scan gives each its own place on the clock, field
+// pictures two to a frame, however the muxer rounded the timestamps to whole ticks (a 59.94
+// picture stamped a tick early is no picture of the frame before).
+TEST_P(OnACameraShapedClip, theScanPlacesEveryPictureOnItsOwnFrame)
+{
+    const CameraShape& shape = GetParam();
+    ClipUnderTest under(Build(shape, ShapedClip(shape)).bytes);
+    ASSERT_NE(under.clip, nullptr) << static_cast<int>(under.refusal);
+    std::vector<double> times;
+    ClipRefusal refusal = ClipRefusal::None;
+    ASSERT_TRUE(under.clip->ScanRecordingData([&](const ScannedLines& picture) { times.push_back(picture.time); }, refusal));
+    const int picturesPerFrame = shape.scanning == fixtures::Scanning::FieldPictures ? 2 : 1;
+    ASSERT_EQ(times.size(), static_cast<std::size_t>(FramesOf(shape) * picturesPerFrame));
+    for (std::size_t picture = 0; picture < times.size(); ++picture) {
+        EXPECT_NEAR(times[picture], static_cast<double>(picture) / (shape.framesPerSecond * picturesPerFrame), 1e-9) << picture;
+        EXPECT_EQ(FrameShownAt(times[picture], under.clip->FrameRate()), static_cast<std::int64_t>(picture) / picturesPerFrame)
+            << picture;
+    }
 }
 
 TEST_P(OnACameraShapedClip, showsTheCamerasShutterAsItsLowBitrateTwinDoesWhateverTheHostsRate)

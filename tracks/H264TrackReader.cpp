@@ -72,6 +72,14 @@ double H264TrackReader::Seconds(std::int64_t presentationTicks) const
     return (static_cast<double>(presentationTicks) - static_cast<double>(track_.startTicks)) / track_.timescale;
 }
 
+// On the clock's picture grid, as the transport stream's scan gives its pictures' times: a track's
+// ticks may be coarser than the camera's (Matroska counts milliseconds).
+double H264TrackReader::PictureTime(std::int64_t presentationTicks) const
+{
+    const double seconds = Seconds(presentationTicks);
+    return clock_ ? clock_->OnPictureGrid(seconds, TrackTicks(track_).roundingTicks / track_.timescale) : seconds;
+}
+
 double H264TrackReader::SameInstantTicks() const
 {
     const double rounding = kSameInstantShare * TrackTicks(track_).roundingTicks;
@@ -201,7 +209,7 @@ void H264TrackReader::ScanRecordingData(const std::function<void(double time, co
         RecordingData record;
         record.ResetForFrame();
         DecodeRecordingEntries(*message, ExposureInterval(), record.camcorder);
-        onPicture(Seconds(picture.presentationTicks), record);
+        onPicture(PictureTime(picture.presentationTicks), record);
     }
 }
 

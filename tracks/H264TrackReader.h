@@ -59,6 +59,7 @@ private:
     double SameInstantTicks() const;
     double ExposureInterval() const;
     double Seconds(std::int64_t presentationTicks) const;
+    double PictureTime(std::int64_t presentationTicks) const;
 
     ByteReader& reader_;
     PictureTrack track_;

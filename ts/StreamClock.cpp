@@ -93,6 +93,14 @@ bool IsAnchor(std::uint8_t code) { return code == kIPicture || code == kPPicture
 
 }  // namespace
 
+double StreamClock::OnPictureGrid(double seconds, double rounding) const
+{
+    if (!(pictureInterval > 0.0))
+        return seconds;
+    const double onGrid = std::round(seconds / pictureInterval) * pictureInterval;
+    return std::fabs(onGrid - seconds) <= rounding ? onGrid : seconds;
+}
+
 FirstGop ReadFirstGop(ClipSession& session, PacketScanner& scanner)
 {
     const std::int64_t resumeAt = session.reader.Position();

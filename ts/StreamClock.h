@@ -25,6 +25,11 @@ struct StreamClock {
     // The time between two of the sensor's exposures: in interlaced video the fields are
     // exposed one after the other, so 50i is exposed as often as 50p.
     double ExposureInterval() const { return interlaced ? FrameInterval() / 2.0 : FrameInterval(); }
+    // A picture's time from the clip's start as the clock places it: the instant of the picture
+    // grid its timestamp was rounded from, where it lies within that rounding of one; else the
+    // timestamp's own. Muxers round to whole ticks, so a 59.94 picture stamped a tick early
+    // would otherwise count as the frame before its own.
+    double OnPictureGrid(double seconds, double rounding) const;
 };
 
 // The clip's first GOP as the clock reads it: from its first I picture up to the next GOP's.

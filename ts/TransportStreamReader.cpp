@@ -62,7 +62,7 @@ void TransportStreamReader::ScanRecordingData(const std::function<void(double ti
         RecordingData record;
         record.ResetForFrame();
         DecodeRecordingEntries(picture.payload, ExposureInterval(), record.camcorder);
-        onPicture(picture.time, record);
+        onPicture(clock_ ? clock_->OnPictureGrid(picture.time, kTimestampRounding) : picture.time, record);
     });
 }
 
