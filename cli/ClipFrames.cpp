@@ -48,6 +48,11 @@ std::string RefusalText(ClipRefusal refusal)
         return "not a recognised clip: an MP4 file whose H.264 track has damaged sample tables";
     case ClipRefusal::QuickTimeTrackDamaged:
         return "not a recognised clip: a QuickTime file whose H.264 track has damaged sample tables";
+    case ClipRefusal::MatroskaWithoutRecordingData:
+        return "not a recognised clip: a Matroska file without camera recording data (no H.264 track whose pictures "
+               "carry it)";
+    case ClipRefusal::MatroskaTrackDamaged:
+        return "not a recognised clip: a Matroska file whose H.264 track has damaged elements";
     case ClipRefusal::JpegWithoutExif:
         return "not a recognised still: a JPEG file without an Exif block holding a recording date";
     case ClipRefusal::Unreadable:

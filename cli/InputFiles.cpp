@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 8> kClipExtensions{".m2ts", ".mts", ".ts", ".mp4", ".mov", ".m4v", ".jpg", ".jpeg"};
+constexpr std::array<std::string_view, 9> kClipExtensions{".m2ts", ".mts", ".ts", ".mp4", ".mov", ".m4v", ".mkv", ".jpg", ".jpeg"};
 
 std::string Utf8Name(const fs::path& path)
 {

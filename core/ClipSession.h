@@ -28,6 +28,8 @@ enum class ClipRefusal {
     QuickTimeWithoutRecordingData,  // the same of a QuickTime file
     Mp4TrackDamaged,  // an MP4 file whose H.264 track's sample tables cannot be read
     QuickTimeTrackDamaged,  // the same of a QuickTime file
+    MatroskaWithoutRecordingData,  // a Matroska file without an H.264 track whose pictures carry it
+    MatroskaTrackDamaged,  // a Matroska file whose H.264 track's elements cannot be laid out
     JpegWithoutExif,  // a JPEG file without an Exif block that holds a recording date
     Unreadable,  // reading failed on the way (out of memory, a failing source)
 };

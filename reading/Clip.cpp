@@ -8,6 +8,7 @@
 #include "mp4/FourCc.h"
 #include "mp4/XavcReader.h"
 #include "present/DisplayComposer.h"
+#include "mkv/MatroskaPictureTrack.h"
 #include "tracks/H264TrackReader.h"
 #include "tracks/Mp4PictureTrack.h"
 #include "ts/PacketLayoutDetection.h"
@@ -26,8 +27,11 @@ constexpr std::uint32_t kFtypBox24 = 0x00000018;
 constexpr std::uint32_t kFtyp = 0x66747970;  // "ftyp"
 constexpr std::uint32_t kXavcBrand = 0x58415643;  // "XAVC"
 
-// The movie files whose boxes the H.264 track is looked for in, named as their users know them.
-enum class MovieFile { Mp4, QuickTime };
+// The files an H.264 track is looked for in, named as their users know them.
+enum class MovieFile { Mp4, QuickTime, Matroska };
+
+// An EBML header's ID: the first bytes of every Matroska file.
+constexpr std::uint32_t kEbmlMagic = 0x1A45DFA3;
 
 // An MP4 file begins with its file type box; a QuickTime file with that box naming the QuickTime
 // brand, or with one of the boxes QuickTime files were written with before there was one.
@@ -46,6 +50,8 @@ std::optional<MovieFile> MovieFileOf(ByteReader& reader)
 
 ClipRefusal RefusalOf(MovieFile file, TrackProblem problem)
 {
+    if (file == MovieFile::Matroska)
+        return problem == TrackProblem::DamagedTables ? ClipRefusal::MatroskaTrackDamaged : ClipRefusal::MatroskaWithoutRecordingData;
     const bool quickTime = file == MovieFile::QuickTime;
     if (problem == TrackProblem::DamagedTables)
         return quickTime ? ClipRefusal::QuickTimeTrackDamaged : ClipRefusal::Mp4TrackDamaged;
@@ -173,6 +179,10 @@ ClipRefusal Clip::Readers::RefusalBeforeReading(std::optional<std::uint32_t> mag
 bool Clip::Readers::DispatchByMagic(std::uint32_t magic)
 {
     ByteReader& reader = session.reader;
+    if (magic == kEbmlMagic && IsMatroska(reader)) {
+        ReadH264Track(MovieFile::Matroska);
+        return true;
+    }
     if (magic == kJpegApp0 || magic == kJpegApp1) {
         if (ReadExif(reader, magic == kJpegApp0, ExifContext{facts.frameSize, false}, record.still)) {
             Recognise(ClipKind::Still);
@@ -216,7 +226,8 @@ bool Clip::Readers::ReadExifInMp4(const std::optional<ExifBlockStart>& block)
 // transport stream or recorded so.
 void Clip::Readers::ReadH264Track(MovieFile file)
 {
-    std::variant<PictureTrack, TrackProblem> track = ReadMp4PictureTrack(session.reader);
+    std::variant<PictureTrack, TrackProblem> track =
+        file == MovieFile::Matroska ? ReadMatroskaPictureTrack(session.reader) : ReadMp4PictureTrack(session.reader);
     if (const TrackProblem* problem = std::get_if<TrackProblem>(&track)) {
         session.refusal = RefusalOf(file, *problem);
         return;

@@ -1,7 +1,8 @@
 // H.264 tracks laid out in the ways muxers and cameras lay them out beside ffmpeg's remux, built
 // in code: 64-bit chunk offsets, compact sample sizes, chunks of any length, the movie before its
 // media, QuickTime files with and without a file type box, an edit list that starts the track
-// later, negative composition offsets, short NAL lengths. Then the same track damaged, table by
+// later, negative composition offsets, short NAL lengths; Matroska files of simple blocks or
+// block groups, clusters of known or unknown size, another track's blocks between the pictures. Then the same track damaged, table by
 // table: each file is refused with the message that names it, or reads every frame without
 // a fault.
 #include <gtest/gtest.h>
@@ -13,14 +14,17 @@
 
 #include "CommandRun.h"
 #include "fixtures/ClipUnderTest.h"
+#include "fixtures/MatroskaBuilder.h"
 #include "fixtures/Mp4TrackBuilder.h"
 #include "fixtures/ScratchFolder.h"
 
 namespace lumetrak {
 namespace {
 
+using fixtures::BuiltMatroska;
 using fixtures::BuiltMp4;
 using fixtures::ClipUnderTest;
+using fixtures::MatroskaTrackDescription;
 using fixtures::Mp4TrackDescription;
 using fixtures::PictureType;
 using fixtures::TrackSample;
@@ -70,15 +74,14 @@ struct Layout {
 
 class AnH264TrackLaidOut : public testing::TestWithParam<Layout> {};
 
-TEST_P(AnH264TrackLaidOut, showsThePictureDisplayedAtEveryFrame)
+// Every frame of a track whose first displayed picture is the one given shows the latest I or P
+// picture displayed by its time, with its GOP's bitrate; the scan gives every I and P picture in
+// display order, those before the start too.
+void ExpectEveryFrameShowsItsPicture(const ClipUnderTest& under, int first)
 {
-    Mp4TrackDescription description = CamcorderTrack();
-    GetParam().change(description);
-    ClipUnderTest under(fixtures::BuildMp4Track(description).bytes);
     ASSERT_NE(under.clip, nullptr) << static_cast<int>(under.refusal);
     EXPECT_EQ(under.clip->Kind(), ClipKind::H264Track);
     EXPECT_DOUBLE_EQ(under.clip->FrameRate(), 25.0);
-    const int first = GetParam().firstDisplayed;
     EXPECT_EQ(under.clip->LastFrame(), kPictures - 1 - first);
     for (int frame = 0; frame < kPictures - first; ++frame) {
         SCOPED_TRACE(frame);
@@ -88,7 +91,6 @@ TEST_P(AnH264TrackLaidOut, showsThePictureDisplayedAtEveryFrame)
             << Narrow(lines.lines.date);
         EXPECT_NE(Narrow(lines.lines.camera).find(" 6f/GOP  25.00fps"), std::string::npos) << Narrow(lines.lines.camera);
     }
-    // Every I and P picture in display order, those before the start too.
     std::vector<double> times;
     ClipRefusal refusal = ClipRefusal::None;
     ASSERT_TRUE(under.clip->ScanRecordingData([&](const ScannedLines& picture) { times.push_back(picture.time); }, refusal));
@@ -96,6 +98,13 @@ TEST_P(AnH264TrackLaidOut, showsThePictureDisplayedAtEveryFrame)
     ASSERT_EQ(times.size(), anchors.size());
     for (std::size_t i = 0; i < anchors.size(); ++i)
         EXPECT_NEAR(times[i], (anchors[i] - first) / 25.0, 1e-9) << i;
+}
+
+TEST_P(AnH264TrackLaidOut, showsThePictureDisplayedAtEveryFrame)
+{
+    Mp4TrackDescription description = CamcorderTrack();
+    GetParam().change(description);
+    ExpectEveryFrameShowsItsPicture(ClipUnderTest(fixtures::BuildMp4Track(description).bytes), GetParam().firstDisplayed);
 }
 
 const std::vector<Layout> kLayouts{
@@ -153,16 +162,12 @@ void PutByte(BuiltMp4& built, const std::string& box, std::ptrdiff_t offset, std
 
 class ADamagedH264Track : public testing::TestWithParam<Damage> {};
 
-TEST_P(ADamagedH264Track, isRefusedByNameOrReadWithoutFault)
+// The file is refused with the refusal given, or read: every frame and the scan without a fault.
+void ExpectRefusedOrRead(const ClipUnderTest& under, std::optional<ClipRefusal> refusal)
 {
-    Mp4TrackDescription description = CamcorderTrack();
-    GetParam().describe(description);
-    BuiltMp4 built = fixtures::BuildMp4Track(description);
-    GetParam().damage(built);
-    ClipUnderTest under(built.bytes);
-    if (GetParam().refusal) {
+    if (refusal) {
         EXPECT_EQ(under.clip, nullptr);
-        EXPECT_EQ(under.refusal, *GetParam().refusal);
+        EXPECT_EQ(under.refusal, *refusal);
         return;
     }
     ASSERT_NE(under.clip, nullptr) << static_cast<int>(under.refusal);
@@ -171,8 +176,17 @@ TEST_P(ADamagedH264Track, isRefusedByNameOrReadWithoutFault)
         const FrameLines lines = under.clip->LinesOfFrame(frame, true);
         EXPECT_NE(lines.outcome, FrameLines::Outcome::Refused) << frame;
     }
-    ClipRefusal refusal = ClipRefusal::None;
-    EXPECT_TRUE(under.clip->ScanRecordingData([](const ScannedLines&) {}, refusal));
+    ClipRefusal scanRefusal = ClipRefusal::None;
+    EXPECT_TRUE(under.clip->ScanRecordingData([](const ScannedLines&) {}, scanRefusal));
+}
+
+TEST_P(ADamagedH264Track, isRefusedByNameOrReadWithoutFault)
+{
+    Mp4TrackDescription description = CamcorderTrack();
+    GetParam().describe(description);
+    BuiltMp4 built = fixtures::BuildMp4Track(description);
+    GetParam().damage(built);
+    ExpectRefusedOrRead(ClipUnderTest(built.bytes), GetParam().refusal);
 }
 
 constexpr std::uint32_t kAllOnes = 0xFFFFFFFF;
@@ -265,6 +279,185 @@ TEST(TheCommandOnMovies, namesTheContainerAndWalksMovFilesOfAFolder)
         << run.out;
     EXPECT_NE(run.out.find("==> ./b.M4V <==\nOffset:    @00:00:00;03"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "lumetrak: ./c.mov: not a recognised clip: a QuickTime file whose H.264 track has damaged sample tables\n");
+}
+
+// --- Matroska -------------------------------------------------------------------------------------
+
+// The Matroska elements a damage is done to, by their IDs.
+namespace element {
+constexpr std::uint32_t kSegment = 0x18538067;
+constexpr std::uint32_t kInfo = 0x1549A966;
+constexpr std::uint32_t kTracks = 0x1654AE6B;
+constexpr std::uint32_t kCluster = 0x1F43B675;
+}  // namespace element
+
+// The camcorder's pictures of the MP4 fixtures (closed GOPs of 6, decoded I0 P3 B1 B2 P5 B4,
+// recording data in the I and P pictures) at 25 frames a second.
+MatroskaTrackDescription CamcorderMatroskaTrack()
+{
+    const Mp4TrackDescription pictures = CamcorderTrack();
+    MatroskaTrackDescription track;
+    track.samples = pictures.samples;
+    track.ticksPerSecond = pictures.timescale;
+    return track;
+}
+
+struct MatroskaLayout {
+    std::string name;
+    std::function<void(MatroskaTrackDescription&)> change;
+
+    friend void PrintTo(const MatroskaLayout& layout, std::ostream* os) { *os << layout.name; }
+};
+
+class AMatroskaTrackLaidOut : public testing::TestWithParam<MatroskaLayout> {};
+
+TEST_P(AMatroskaTrackLaidOut, showsThePictureDisplayedAtEveryFrame)
+{
+    MatroskaTrackDescription description = CamcorderMatroskaTrack();
+    GetParam().change(description);
+    ExpectEveryFrameShowsItsPicture(ClipUnderTest(fixtures::BuildMatroskaTrack(description).bytes), 0);
+}
+
+const std::vector<MatroskaLayout> kMatroskaLayouts{
+    {"simple_blocks_in_clusters_of_a_gop", [](MatroskaTrackDescription&) {}},
+    {"block_groups", [](MatroskaTrackDescription& d) { d.blockGroups = true; }},
+    {"clusters_of_unknown_size", [](MatroskaTrackDescription& d) { d.unknownClusterSizes = true; }},
+    {"clusters_of_unknown_size_of_block_groups", [](MatroskaTrackDescription& d) {
+         d.unknownClusterSizes = true;
+         d.blockGroups = true;
+     }},
+    {"sound_blocks_between_the_pictures", [](MatroskaTrackDescription& d) { d.audioBlocks = true; }},
+    {"one_cluster", [](MatroskaTrackDescription& d) { d.picturesPerCluster = kPictures; }},
+    {"a_cluster_a_picture", [](MatroskaTrackDescription& d) { d.picturesPerCluster = 1; }},
+    {"clusters_across_gops", [](MatroskaTrackDescription& d) { d.picturesPerCluster = 4; }},
+    {"nal_lengths_of_2_bytes", [](MatroskaTrackDescription& d) { d.nalLengthBytes = 2; }},
+    {"nal_lengths_of_1_byte", [](MatroskaTrackDescription& d) { d.nalLengthBytes = 1; }},
+    {"timestamps_of_100_microseconds", [](MatroskaTrackDescription& d) { d.timestampScale = 100000; }},
+    {"webm", [](MatroskaTrackDescription& d) { d.docType = "webm"; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AMatroskaTrackLaidOut, testing::ValuesIn(kMatroskaLayouts),
+                         [](const testing::TestParamInfo<MatroskaLayout>& info) { return info.param.name; });
+
+// --- Damaged files ------------------------------------------------------------------------------
+
+struct MatroskaDamage {
+    std::string name;
+    std::function<void(MatroskaTrackDescription&)> describe;
+    std::function<void(BuiltMatroska&)> damage;
+    std::optional<ClipRefusal> refusal;  // nothing: the clip is read
+
+    friend void PrintTo(const MatroskaDamage& damage, std::ostream* os) { *os << damage.name; }
+};
+
+void AsDescribed(MatroskaTrackDescription&) {}
+void Undamaged(BuiltMatroska&) {}
+
+// The size of an element as the builder writes it: 01 then seven bytes behind its ID.
+void PutSize(BuiltMatroska& built, std::uint32_t id, std::size_t idBytes, std::uint64_t size)
+{
+    const std::size_t at = built.elementAt.at(id) + idBytes;
+    for (int i = 0; i < 7; ++i)
+        built.bytes.at(at + 1 + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(size >> (48 - 8 * i));
+}
+
+class ADamagedMatroskaTrack : public testing::TestWithParam<MatroskaDamage> {};
+
+TEST_P(ADamagedMatroskaTrack, isRefusedByNameOrReadWithoutFault)
+{
+    MatroskaTrackDescription description = CamcorderMatroskaTrack();
+    GetParam().describe(description);
+    BuiltMatroska built = fixtures::BuildMatroskaTrack(description);
+    GetParam().damage(built);
+    ExpectRefusedOrRead(ClipUnderTest(built.bytes), GetParam().refusal);
+}
+
+const std::vector<MatroskaDamage> kMatroskaDamages{
+    // What a muxer may write that holds no camcorder's pictures.
+    {"hevc_pictures", [](MatroskaTrackDescription& d) { d.codecId = "V_MPEGH/ISO/HEVC"; }, Undamaged,
+     ClipRefusal::MatroskaWithoutRecordingData},
+    {"no_recording_data", [](MatroskaTrackDescription& d) {
+         for (fixtures::TrackSample& sample : d.samples)
+             sample.nalUnits = fixtures::CamcorderPictureUnits(fixtures::PictureType::P, {});
+     },
+     Undamaged, ClipRefusal::MatroskaWithoutRecordingData},
+    {"compressed_blocks", [](MatroskaTrackDescription& d) { d.contentEncoding = true; }, Undamaged,
+     ClipRefusal::MatroskaTrackDamaged},
+    {"nal_length_size_of_3_bytes", [](MatroskaTrackDescription& d) { d.nalLengthBytes = 3; }, Undamaged,
+     ClipRefusal::MatroskaTrackDamaged},
+    {"no_timestamp_unit_a_second_holds", [](MatroskaTrackDescription& d) { d.timestampScale = 300000; }, Undamaged,
+     ClipRefusal::MatroskaTrackDamaged},
+    {"timestamp_unit_of_0", [](MatroskaTrackDescription& d) { d.timestampScale = 0; }, Undamaged,
+     ClipRefusal::MatroskaTrackDamaged},
+    {"every_block_laced", AsDescribed,
+     [](BuiltMatroska& b) {
+         for (std::size_t at = 0; at + 16 < b.bytes.size(); ++at) {
+             // A simple block's header behind its 8-byte size: track 1, two timestamp bytes, flags.
+             if (b.bytes[at] == 0xA3 && b.bytes[at + 1] == 0x01 && b.bytes[at + 9] == 0x81)
+                 b.bytes[at + 12] |= 0x06;
+         }
+     },
+     ClipRefusal::MatroskaTrackDamaged},
+    {"tracks_cut_from_the_segment", AsDescribed, [](BuiltMatroska& b) { b.bytes.at(b.elementAt.at(element::kTracks)) = 0xEC; },
+     ClipRefusal::MatroskaWithoutRecordingData},
+    {"segment_cut_short_in_its_tracks", AsDescribed, [](BuiltMatroska& b) { b.bytes.resize(b.elementAt.at(element::kTracks) + 20); },
+     ClipRefusal::MatroskaWithoutRecordingData},
+    // The walk reads what lies within each element and no further; an element whose size runs
+    // past its parent ends with it.
+    {"first_cluster_larger_than_the_segment", AsDescribed,
+     [](BuiltMatroska& b) { PutSize(b, element::kCluster, 4, 0x00FFFFFFFFFFFF); }, std::nullopt},
+    {"segment_larger_than_the_file", AsDescribed, [](BuiltMatroska& b) { PutSize(b, element::kSegment, 4, 0x00FFFFFFFFFFFF); },
+     std::nullopt},
+    {"information_of_no_size", AsDescribed, [](BuiltMatroska& b) { PutSize(b, element::kInfo, 4, 0); }, std::nullopt},
+    {"ebml_ids_of_no_length", AsDescribed,
+     [](BuiltMatroska& b) { std::fill(b.bytes.begin() + static_cast<std::ptrdiff_t>(b.elementAt.at(element::kCluster)),
+                                      b.bytes.begin() + static_cast<std::ptrdiff_t>(b.elementAt.at(element::kCluster) + 2), 0x00); },
+     ClipRefusal::MatroskaTrackDamaged},
+
+};
+
+INSTANTIATE_TEST_SUITE_P(Damages, ADamagedMatroskaTrack, testing::ValuesIn(kMatroskaDamages),
+                         [](const testing::TestParamInfo<MatroskaDamage>& info) { return info.param.name; });
+
+// A recording cut short in its second cluster, its segment's size still that of the whole: the
+// pictures the file holds are shown.
+TEST(AMatroskaFileCutShort, showsThePicturesItHolds)
+{
+    MatroskaTrackDescription description = CamcorderMatroskaTrack();
+    const BuiltMatroska whole = fixtures::BuildMatroskaTrack(description);
+    std::vector<std::uint8_t> cut = whole.bytes;
+    cut.resize(whole.bytes.size() * 3 / 4);
+    ClipUnderTest under(cut);
+    ASSERT_NE(under.clip, nullptr) << static_cast<int>(under.refusal);
+    const FrameLines lines = under.clip->LinesOfFrame(3, false);
+    ASSERT_EQ(lines.outcome, FrameLines::Outcome::Shown);
+    EXPECT_NE(Narrow(lines.lines.date).find(ClockTextOf(3)), std::string::npos) << Narrow(lines.lines.date);
+}
+
+// Every length of the file, cut short: refused or read, never a fault.
+TEST(AMatroskaFileCutShort, isRefusedOrReadAtEveryLength)
+{
+    const std::vector<std::uint8_t> whole = fixtures::BuildMatroskaTrack(CamcorderMatroskaTrack()).bytes;
+    for (std::size_t length = 0; length < whole.size(); length += 7) {
+        ClipUnderTest under(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
+        if (under.clip)
+            under.clip->LinesOfFrame(kPictures / 2, true);
+    }
+}
+
+// The command names the container and reads the .mkv files of a folder.
+TEST(TheCommandOnMatroskaFiles, namesTheContainerAndWalksMkvFilesOfAFolder)
+{
+    const fixtures::ScratchFolder folder;
+    fixtures::WriteFile(folder / "a.mkv", fixtures::BuildMatroskaTrack(CamcorderMatroskaTrack()).bytes);
+    MatroskaTrackDescription compressed = CamcorderMatroskaTrack();
+    compressed.contentEncoding = true;
+    fixtures::WriteFile(folder / "b.MKV", fixtures::BuildMatroskaTrack(compressed).bytes);
+    const command_run::ToolRun run = command_run::RunLumetrak({"--frame", "3", "."}, folder.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("==> ./a.mkv <=="), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(ClockTextOf(3)), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "lumetrak: ./b.MKV: not a recognised clip: a Matroska file whose H.264 track has damaged elements\n");
 }
 
 }  // namespace

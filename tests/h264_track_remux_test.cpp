@@ -1,5 +1,5 @@
 // Camcorder clips remuxed as their owners remux them, `ffmpeg -i clip.m2ts -map 0:v -c copy
-// clip.mp4` (or .mov): the H.264 pictures and their recording data go over untouched, and every
+// clip.mp4` (or .mov, .mkv): the H.264 pictures and their recording data go over untouched, and every
 // frame must show what the transport stream shows, through the reading interface and the
 // command. Clips of every camera shape (progressive, field pictures, MBAFF, B pictures), with
 // recording data in the I and P pictures only, as most camcorders write it, so that a frame
@@ -106,7 +106,7 @@ const RemuxedShape& Remuxed(const RemuxCase& c)
     fs::create_directories(remuxed.folder);
     remuxed.stream = remuxed.folder / "clip.m2ts";
     fixtures::WriteFile(remuxed.stream, BuildStream(c));
-    for (const std::string extension : {"mp4", "mov"}) {
+    for (const std::string extension : {"mp4", "mov", "mkv"}) {
         const fs::path movie = remuxed.folder / ("clip." + extension);
         if (fixtures::RemuxVideo(remuxed.stream, movie))
             remuxed.movies[extension] = movie;
@@ -150,7 +150,7 @@ protected:
         if (!fixtures::FfmpegInstalled())
             GTEST_SKIP() << "ffmpeg is not installed: no clip is remuxed";
         remuxed_ = &Remuxed(GetParam());
-        ASSERT_EQ(remuxed_->movies.size(), 2u) << "ffmpeg did not remux " << remuxed_->stream;
+        ASSERT_EQ(remuxed_->movies.size(), 3u) << "ffmpeg did not remux " << remuxed_->stream;
     }
 
     const RemuxedShape* remuxed_ = nullptr;

@@ -31,4 +31,10 @@ struct PictureTrack {
     std::vector<std::uint8_t> sequenceParameterSet;
 };
 
+// Why a container gave no picture track.
+enum class TrackProblem {
+    NoH264Track,  // no movie or segment, or no video track of H.264 pictures in it
+    DamagedTables,  // the H.264 track is there but its description or its layout cannot be read
+};
+
 }  // namespace lumetrak

@@ -1,5 +1,5 @@
 // The H.264 track readers over any bytes: an MP4 or QuickTime movie's video track laid out from
-// its sample tables, then read as the reading interface reads it (its clock, the picture shown at
+// its sample tables, a Matroska file's from its clusters' blocks, then read as the reading interface reads it (its clock, the picture shown at
 // the first, middle and last frames and beyond, each with its recording data and GOP bitrate,
 // and the scan), every record composed; and the bytes as one sample of NAL units behind lengths
 // of 1, 2 and 4 bytes: the walk to the recording-data SEI and to the first slice's coding.
@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "FuzzedFile.h"
+#include "mkv/MatroskaPictureTrack.h"
 #include "present/DisplayComposer.h"
 #include "tracks/H264TrackReader.h"
 #include "tracks/Mp4PictureTrack.h"
@@ -26,9 +27,8 @@ void Show(const RecordingData& record)
     ComposeDisplay(record, ClipKind::H264Track, lines);
 }
 
-void ReadTrack(ByteReader& reader)
+void ReadTrack(ByteReader& reader, std::variant<PictureTrack, TrackProblem> read)
 {
-    std::variant<PictureTrack, TrackProblem> read = ReadMp4PictureTrack(reader);
     PictureTrack* track = std::get_if<PictureTrack>(&read);
     if (!track)
         return;
@@ -68,7 +68,9 @@ void WalkSample(ByteReader& reader)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::FuzzedFile file(data, size);
-    ReadTrack(file.session.reader);
+    ReadTrack(file.session.reader, ReadMp4PictureTrack(file.session.reader));
+    if (IsMatroska(file.session.reader))
+        ReadTrack(file.session.reader, ReadMatroskaPictureTrack(file.session.reader));
     WalkSample(file.session.reader);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "core/ClipSource.h"
 #include "fixtures/ExifBuilder.h"
 #include "fixtures/Mp4ExifBuilder.h"
+#include "fixtures/MatroskaBuilder.h"
 #include "fixtures/Mp4TrackBuilder.h"
 #include "fixtures/TransportStreamBuilder.h"
 #include "fixtures/XavcBuilder.h"
@@ -134,6 +135,18 @@ Bytes CamcorderMovie()
     return BuildMp4Track(CamcorderTrack(2, 2, [](int) { return SonyLikeEntries({}); })).bytes;
 }
 
+// The same pictures in a Matroska file, as the description changes it.
+Bytes CamcorderMatroska(const std::function<void(MatroskaTrackDescription&)>& change = {})
+{
+    const Mp4TrackDescription pictures = CamcorderTrack(2, 2, [](int) { return SonyLikeEntries({}); });
+    MatroskaTrackDescription track;
+    track.samples = pictures.samples;
+    track.ticksPerSecond = pictures.timescale;
+    if (change)
+        change(track);
+    return BuildMatroskaTrack(track).bytes;
+}
+
 // The blocks of the stream's first pictures with a timestamp, each from its PES start on, as
 // the scanner's buffer and the blocks behind it hold them.
 std::vector<Bytes> PictureBlocks(const Bytes& stream, int pictures)
@@ -207,6 +220,7 @@ void ClipSeeds(Seeds& seeds, const std::optional<fs::path>& samples)
     seeds["udta.mp4"] = Mp4WithExif(ExifBox::UserData);
     seeds["uuid.mp4"] = Mp4WithExif(ExifBox::Uuid);
     seeds["h264_track.mp4"] = CamcorderMovie();
+    seeds["h264_track.mkv"] = CamcorderMatroska();
     seeds["field_pictures_coded.m2ts"] = CamcorderStream(8, false, CodingAt(25, Scanning::FieldPictures));
     seeds["mbaff_coded.m2ts"] = CamcorderStream(8, false, CodingAt(30000.0 / 1001, Scanning::Mbaff));
     for (const char* name : {"sony_25p.m2ts", "panasonic_50p_ip.m2ts", "M2TS.mts", "Sony.jpg", "Panasonic.jpg", "GPS.jpg"})
@@ -260,6 +274,7 @@ void RecordingScanSeeds(Seeds& seeds, const std::optional<fs::path>& samples)
     seeds["field_coded.m2ts"] = CamcorderStream(6, true);
     seeds["xavc.mp4"] = XavcClip(0xB5, 6);
     seeds["h264_track.mp4"] = CamcorderMovie();
+    seeds["h264_track.mkv"] = CamcorderMatroska();
     for (const char* name : {"sony_25p.m2ts", "panasonic_50p_ip.m2ts", "M2TS.mts"})
         AddSample(seeds, samples, name);
 }
@@ -287,6 +302,12 @@ void H264TrackSeeds(Seeds& seeds, const std::optional<fs::path>&)
     negative.compositionVersion1 = true;
     negative.editMediaTime.reset();
     seeds["negative_composition.mp4"] = BuildMp4Track(negative).bytes;
+    seeds["track.mkv"] = CamcorderMatroska();
+    seeds["block_groups_unknown_sizes.mkv"] = CamcorderMatroska([](MatroskaTrackDescription& d) {
+        d.blockGroups = true;
+        d.unknownClusterSizes = true;
+        d.audioBlocks = true;
+    });
     Bytes sample;
     for (const Bytes& unit : CamcorderPictureUnits(PictureType::I, SonyLikeEntries({}))) {
         for (int shift = 24; shift >= 0; shift -= 8)
