@@ -2,6 +2,8 @@
 
 #include "HostTest.h"
 #include "fixtures/ExifBuilder.h"
+#include "fixtures/MatroskaBuilder.h"
+#include "fixtures/Mp4TrackBuilder.h"
 #include "fixtures/TransportStreamBuilder.h"
 #include "fixtures/XavcBuilder.h"
 
@@ -135,6 +137,14 @@ std::wstring WriteClipOnLongPath(const std::wstring& name, const std::vector<std
     return path;
 }
 
+// The camcorder's pictures in a movie's H.264 track: GOPs of 6 with B pictures, recording data in
+// the I and P pictures, as long as the stream.
+Mp4TrackDescription MovieTrack()
+{
+    constexpr int kGops = (kBuiltFrames + kCamcorderGopPictures - 1) / kCamcorderGopPictures;
+    return CamcorderTrack(kGops, 2, CamcorderEntries);
+}
+
 }  // namespace
 
 std::wstring WriteClip(const std::wstring& name, const std::vector<std::uint8_t>& bytes)
@@ -165,6 +175,34 @@ const std::wstring& CamcorderStreamOnLongPath()
 const std::wstring& RemuxedStream()
 {
     static const std::wstring path = WriteClip(L"remuxed.ts", BareTransportStream(CamcorderStreamBytes(), kRemuxersVideoPid));
+    return path;
+}
+
+const std::wstring& Mp4Movie()
+{
+    static const std::wstring path = WriteClip(L"movie.mp4", BuildMp4Track(MovieTrack()).bytes);
+    return path;
+}
+
+const std::wstring& QuickTimeMovie()
+{
+    static const std::wstring path = WriteClip(L"movie.mov", [] {
+        Mp4TrackDescription track = MovieTrack();
+        track.fileTypeBox = false;
+        return BuildMp4Track(track).bytes;
+    }());
+    return path;
+}
+
+const std::wstring& MatroskaMovie()
+{
+    static const std::wstring path = WriteClip(L"movie.mkv", [] {
+        const Mp4TrackDescription pictures = MovieTrack();
+        MatroskaTrackDescription track;
+        track.samples = pictures.samples;
+        track.ticksPerSecond = pictures.timescale;
+        return BuildMatroskaTrack(track).bytes;
+    }());
     return path;
 }
 

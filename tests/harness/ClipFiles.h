@@ -22,6 +22,11 @@ const std::wstring& CamcorderStreamWithWideName();
 const std::wstring& CamcorderStreamOnLongPath();
 // The same stream remuxed for players: bare 188-byte packets, the video on another PID.
 const std::wstring& RemuxedStream();
+// The same camera's H.264 pictures (GOPs of 6, recording data in the I and P pictures) in an
+// MP4 file, a QuickTime file without a file type box, and a Matroska file.
+const std::wstring& Mp4Movie();
+const std::wstring& QuickTimeMovie();
+const std::wstring& MatroskaMovie();
 // An XAVC clip of the same length whose records change the aperture every 50 frames.
 const std::wstring& XavcClip();
 // A JPEG still with Exif and GPS data; its picture is 4896x3672 (4:3).

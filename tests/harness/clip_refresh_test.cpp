@@ -39,6 +39,9 @@ std::wstring SonyStream()
 
 const auto kClips = testing::Values(ClipCase{"CamcorderStream", [] { return CamcorderStream(); }, kBuiltFrames - 1},
                                     ClipCase{"RemuxedStream", [] { return RemuxedStream(); }, kBuiltFrames - 1},
+                                    ClipCase{"Mp4Movie", [] { return Mp4Movie(); }, kBuiltFrames - 1},
+                                    ClipCase{"QuickTimeMovie", [] { return QuickTimeMovie(); }, kBuiltFrames - 1},
+                                    ClipCase{"MatroskaMovie", [] { return MatroskaMovie(); }, kBuiltFrames - 1},
                                     ClipCase{"XavcClip", [] { return XavcClip(); }, kBuiltFrames - 1},
                                     ClipCase{"SonySampleStream", SonyStream, 99});
 
