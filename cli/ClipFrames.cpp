@@ -30,6 +30,8 @@ std::string RefusalText(ClipRefusal refusal)
         return "not a recognised clip: no sync byte where a 192-byte camcorder transport packet should begin";
     case ClipRefusal::NoSyncByteInBarePackets:
         return "not a recognised clip: no sync byte where a 188-byte transport packet should begin";
+    case ClipRefusal::BareStreamWithoutRecordingData:
+        return "not a recognised clip: a transport stream of 188-byte packets whose pictures carry no camera recording data";
     case ClipRefusal::NoIPicture:
         return "not a recognised clip: no I picture found";
     case ClipRefusal::NoPPicture:

@@ -20,6 +20,7 @@ enum class ClipRefusal {
     TooShort,  // 1 to 3 bytes: not even the first four bytes every kind is told by
     NoSyncByte,  // a block that should begin a camcorder's transport packet does not
     NoSyncByteInBarePackets,  // the same in a stream of bare 188-byte packets
+    BareStreamWithoutRecordingData,  // bare 188-byte packets whose first pictures carry no recording data
     NoIPicture,
     NoPPicture,  // an I picture without recording data and no P picture after it
     NoVideoPackets,  // transport packets to the end of the file, none of them on the video PID

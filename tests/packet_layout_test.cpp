@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -115,6 +116,41 @@ TEST(PacketLayout, bareStreamShowsEveryFrameAsTheCamcordersDoes)
         EXPECT_EQ(shown.lines.exposure, expected.lines.exposure) << frame;
         EXPECT_EQ(shown.lines.camera, expected.lines.camera) << frame;
         EXPECT_EQ(shown.values, expected.values) << frame;
+    }
+}
+
+// Bare packets are a camcorder clip only where the pictures carry the camera's recording data;
+// the camcorder's own packets are its clip whatever its pictures carry.
+TEST(PacketLayout, bareStreamIsAClipWhenItsPicturesCarryRecordingData)
+{
+    struct Case {
+        const char* what;
+        std::optional<fixtures::RecordingDataAt> recordingDataAt;  // nothing: no picture carries any
+        bool bareIsAClip;
+    };
+    const Case cases[] = {
+        {"in every I and P picture", fixtures::RecordingDataAt::IAndPPictures, true},
+        {"in the P pictures only", fixtures::RecordingDataAt::PPictures, true},
+        {"in no picture", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::CamcorderClipOptions options;
+        options.frames = 30;
+        if (c.recordingDataAt) {
+            options.recordingDataAt = *c.recordingDataAt;
+            options.entries = [](int) { return fixtures::SonyLikeEntries({}); };
+        }
+        const Bytes camcorder = fixtures::BuildTransportStream(fixtures::CamcorderClip(options));
+        const Bytes bareBytes = fixtures::BareTransportStream(camcorder, kRemuxersVideoPid);
+        MemoryClipSource camcorderSource(camcorder);
+        MemoryClipSource bareSource(bareBytes);
+        EXPECT_NE(Opened(camcorderSource), nullptr);
+        auto opened = Clip::Open(bareSource, HostFacts{25.0, {}, true});
+        EXPECT_EQ(std::holds_alternative<std::unique_ptr<Clip>>(opened), c.bareIsAClip);
+        if (!c.bareIsAClip) {
+            EXPECT_EQ(std::get<ClipRefusal>(opened), ClipRefusal::BareStreamWithoutRecordingData);
+        }
     }
 }
 

@@ -73,6 +73,26 @@ bool IPictureCarriesRecordingData(ClipSession& session, PacketScanner& scanner, 
     return false;
 }
 
+// Whether any picture among the clip's first carries recording data. Puts the cursor back: the
+// first seek jumps on from where detection stopped.
+bool AnyPictureCarriesRecordingData(ClipSession& session, PacketScanner& scanner)
+{
+    if (scanner.Search().metadataFoundAt != 0)
+        return true;
+    const std::int64_t resumeAt = session.reader.Position();
+    session.reader.Seek(scanner.Layout().BlockOffset(0));
+    bool found = false;
+    while (const auto picture = scanner.NextPicture()) {
+        if (picture->blockIndex > limits::kDetectionScanPackets)
+            break;
+        found = scanner.ReadRecordingData();
+        if (found)
+            break;
+    }
+    session.reader.Seek(resumeAt);
+    return found;
+}
+
 }  // namespace
 
 bool DetectTransportStream(ClipSession& session, PacketScanner& scanner)
@@ -99,6 +119,11 @@ bool DetectTransportStream(ClipSession& session, PacketScanner& scanner)
     } else {
         const std::int64_t span = scanner.Marks().pPacketIndex - scanner.Marks().iPacketIndex;
         scanner.EstimatePacketsPerPicture(PacketsPerPicture(span, scanner.Timing().pesStartCount - 1));
+    }
+    // Bare packets are any broadcast's or player's; only a camera's pictures make them a clip.
+    if (scanner.Layout().Bare() && !AnyPictureCarriesRecordingData(session, scanner)) {
+        Refuse(session, ClipRefusal::BareStreamWithoutRecordingData);
+        return false;
     }
     session.formatRecognised = true;
     return true;
