@@ -41,8 +41,7 @@ std::string RefusalText(ClipRefusal refusal)
     case ClipRefusal::NotXavc:
         return "not a recognised clip: the XAVC file does not have the box layout of a camera clip";
     case ClipRefusal::Mp4WithoutRecordingData:
-        return "not a recognised clip: an MP4 file without camera recording data (no XAVC tables, no Exif block, no "
-               "H.264 track whose pictures carry it)";
+        return "not a recognised clip: an MP4 file without camera recording data (no XAVC tables, no Exif block)";
     case ClipRefusal::QuickTimeWithoutRecordingData:
         return "not a recognised clip: a QuickTime file without camera recording data (no Exif block, no H.264 track "
                "whose pictures carry it)";
