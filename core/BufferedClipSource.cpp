@@ -7,14 +7,33 @@ namespace lumetrak {
 
 bool BufferedClipSource::Open()
 {
-    DropBlocks();
+    ReadInBlocksOf(kBlockSize, kBlockCount);
     return file_.Open();
 }
 
 void BufferedClipSource::Close()
 {
-    DropBlocks();
+    ReadInBlocksOf(kBlockSize, kBlockCount);
     file_.Close();
+}
+
+void BufferedClipSource::ExpectSequentialReading()
+{
+    ReadInBlocksOf(kSequentialBlockSize, kSequentialBlockCount);
+    file_.ExpectSequentialReading();
+}
+
+void BufferedClipSource::ReadInBlocksOf(std::size_t size, std::size_t count)
+{
+    DropBlocks();
+    if (size != blockSize_) {
+        // Blocks of the other size give their memory back.
+        for (Block& block : blocks_)
+            std::vector<std::uint8_t>().swap(block.bytes);
+    }
+    blockSize_ = size;
+    blocksUsed_ = count;
+    lastBlock_ = 0;
 }
 
 std::size_t BufferedClipSource::ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count)
@@ -30,7 +49,7 @@ std::size_t BufferedClipSource::ReadAt(std::int64_t offset, std::uint8_t* destin
     std::size_t copied = 0;
     while (copied < wanted) {
         const std::int64_t at = offset + static_cast<std::int64_t>(copied);
-        const std::int64_t start = at - at % static_cast<std::int64_t>(kBlockSize);
+        const std::int64_t start = at - at % static_cast<std::int64_t>(blockSize_);
         const Block* block = BlockAt(start);
         const auto index = static_cast<std::size_t>(at - start);
         if (block == nullptr || index >= block->held)
@@ -45,18 +64,18 @@ std::size_t BufferedClipSource::ReadAt(std::int64_t offset, std::uint8_t* destin
 const BufferedClipSource::Block* BufferedClipSource::BlockAt(std::int64_t start)
 {
     ++uses_;
-    const auto held =
-        std::find_if(blocks_.begin(), blocks_.end(), [start](const Block& block) { return block.start == start; });
-    if (held != blocks_.end()) {
+    const auto used = blocks_.begin() + static_cast<std::ptrdiff_t>(blocksUsed_);
+    const auto held = std::find_if(blocks_.begin(), used, [start](const Block& block) { return block.start == start; });
+    if (held != used) {
         held->lastUse = uses_;
         lastBlock_ = static_cast<std::size_t>(held - blocks_.begin());
         return &*held;
     }
     // Empty blocks were last used at 0 and are taken first.
-    Block& block = *std::min_element(blocks_.begin(), blocks_.end(),
-                                     [](const Block& a, const Block& b) { return a.lastUse < b.lastUse; });
-    block.bytes.resize(kBlockSize);
-    block.held = file_.ReadAt(start, block.bytes.data(), BytesHeld(Size(), start, kBlockSize));
+    Block& block =
+        *std::min_element(blocks_.begin(), used, [](const Block& a, const Block& b) { return a.lastUse < b.lastUse; });
+    block.bytes.resize(blockSize_);
+    block.held = file_.ReadAt(start, block.bytes.data(), BytesHeld(Size(), start, blockSize_));
     if (block.held == 0) {
         block.Forget();
         return nullptr;

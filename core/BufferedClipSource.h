@@ -21,6 +21,10 @@ public:
     // (the landing, the stretches looked back over for an anchor, the walk on to the frame's
     // picture, the return to it); fewer blocks read the same stretch from the file again.
     static constexpr std::size_t kBlockCount = 16;
+    // A pass over the whole clip reads it in blocks this large, few system calls for the bytes,
+    // through two blocks only: what was read is not read again.
+    static constexpr std::size_t kSequentialBlockSize = 1024 * 1024;
+    static constexpr std::size_t kSequentialBlockCount = 2;
 
     // The file must outlive this source; it is opened, read and closed through it only.
     explicit BufferedClipSource(ClipSource& file) : file_(file) {}
@@ -30,6 +34,9 @@ public:
     bool IsOpen() const override { return file_.IsOpen(); }
     std::int64_t Size() const override { return file_.Size(); }
     std::size_t ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) override;
+    std::int64_t ModificationStamp() const override { return file_.ModificationStamp(); }
+    // Until the source is closed, reads in large blocks, and tells the file so.
+    void ExpectSequentialReading() override;
 
 private:
     struct Block {
@@ -50,11 +57,14 @@ private:
     // gave no byte there.
     const Block* BlockAt(std::int64_t start);
     void DropBlocks();
+    void ReadInBlocksOf(std::size_t size, std::size_t count);
 
     ClipSource& file_;
     std::array<Block, kBlockCount> blocks_;
     std::uint64_t uses_ = 0;
     std::size_t lastBlock_ = 0;  // the block the last read came from
+    std::size_t blockSize_ = kBlockSize;
+    std::size_t blocksUsed_ = kBlockCount;  // the first of the blocks, fewer in a pass over the clip
 };
 
 }  // namespace lumetrak

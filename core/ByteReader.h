@@ -25,6 +25,9 @@ public:
     bool IsOpen() const { return source_.IsOpen(); }
 
     std::int64_t Size() const { return size_; }
+    // The file as the last opening found it.
+    FileStamp Stamp() const { return FileStamp{size_, source_.ModificationStamp()}; }
+    void ExpectSequentialReading() { source_.ExpectSequentialReading(); }
     std::int64_t Position() const { return position_; }
     void Seek(std::int64_t position) { position_ = position; }
     bool AtEnd() const { return position_ >= size_; }

@@ -29,13 +29,16 @@ int OpenReadOnly(const std::filesystem::path& path)
 
 void CloseFile(int descriptor) { _close(descriptor); }
 
-std::optional<std::int64_t> RegularFileLength(int descriptor)
+std::optional<FileStamp> RegularFileStamp(int descriptor)
 {
     struct _stati64 status {};
     if (_fstati64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)
         return std::nullopt;
-    return status.st_size;
+    return FileStamp{status.st_size, static_cast<std::int64_t>(status.st_mtime)};
 }
+
+// The Windows C runtime reads ahead on its own.
+void AdviseSequential(int, std::int64_t) {}
 
 // _read counts in a signed int.
 constexpr std::size_t kLargestRead = std::numeric_limits<int>::max();
@@ -53,12 +56,17 @@ int OpenReadOnly(const std::filesystem::path& path) { return open(path.c_str(), 
 
 void CloseFile(int descriptor) { close(descriptor); }
 
-std::optional<std::int64_t> RegularFileLength(int descriptor)
+std::optional<FileStamp> RegularFileStamp(int descriptor)
 {
     struct stat status {};
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return status.st_size;
+    return FileStamp{status.st_size, static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+void AdviseSequential(int descriptor, std::int64_t size)
+{
+    posix_fadvise(descriptor, 0, static_cast<off_t>(size), POSIX_FADV_SEQUENTIAL);
 }
 
 // pread counts in a signed size_t.
@@ -81,12 +89,13 @@ bool FileClipSource::Open()
     descriptor_ = OpenReadOnly(path_);
     if (descriptor_ < 0)
         return false;
-    const std::optional<std::int64_t> size = RegularFileLength(descriptor_);
-    if (!size) {
+    const std::optional<FileStamp> stamp = RegularFileStamp(descriptor_);
+    if (!stamp) {
         Close();
         return false;
     }
-    size_ = *size;
+    size_ = stamp->size;
+    modified_ = stamp->modified;
     return true;
 }
 
@@ -96,6 +105,13 @@ void FileClipSource::Close()
         CloseFile(descriptor_);
     descriptor_ = -1;
     size_ = 0;
+    modified_ = 0;
+}
+
+void FileClipSource::ExpectSequentialReading()
+{
+    if (IsOpen())
+        AdviseSequential(descriptor_, size_);
 }
 
 bool FileClipSource::IsOpen() const { return descriptor_ >= 0; }
@@ -119,6 +135,12 @@ std::size_t FileClipSource::ReadAt(std::int64_t offset, std::uint8_t* destinatio
 }
 
 MemoryClipSource::MemoryClipSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+void MemoryClipSource::Rewrite(std::vector<std::uint8_t> bytes)
+{
+    bytes_ = std::move(bytes);
+    ++generation_;
+}
 
 bool MemoryClipSource::Open()
 {

@@ -19,6 +19,7 @@ constexpr std::int64_t kInitialSmallestGap = 500000;  // 90 kHz ticks
 
 // What one walk over the GOP counted.
 struct GopCount {
+    std::int64_t endBlock = 0;  // where the count ended: the next GOP's I picture, or the clip's end
     std::int64_t videoPackets = 0;
     std::int32_t pictures = 0;
     std::int64_t smallestGap = kInitialSmallestGap;
@@ -76,6 +77,7 @@ bool CountPicture(const TransportPacket& packet, GopCount& count)
 GopCount CountGop(ByteReader& reader, const PacketLayout& layout, std::int64_t start)
 {
     GopCount count;
+    count.endBlock = layout.BlockIndexAt(start);
     std::array<std::uint8_t, limits::kPacketSize> block{};
     for (std::int64_t offset = start; offset < reader.Size() && !count.done; offset += layout.blockBytes) {
         // No camera's GOP is this long: the clip is damaged here, and no figure is better than a wrong one.
@@ -86,6 +88,7 @@ GopCount CountGop(ByteReader& reader, const PacketLayout& layout, std::int64_t s
         const TransportPacket packet = layout.Packet(block);
         if (!packet.HasSync())
             break;
+        count.endBlock = layout.BlockIndexAt(offset) + 1;
         if (!packet.IsVideo())
             continue;
         ++count.videoPackets;
@@ -98,8 +101,27 @@ GopCount CountGop(ByteReader& reader, const PacketLayout& layout, std::int64_t s
         count.NoteTimestamp(packet.PtsTicks());
         if (flags == TimestampFlags::PtsAndDts && !CountPicture(packet, count))
             break;
+        if (count.done)
+            count.endBlock = layout.BlockIndexAt(offset);
     }
     return count;
+}
+
+// The GOP of the picture reached, counted now or found among those counted before.
+std::optional<CountedGop> CountedGopOfReached(ByteReader& reader, PacketScanner& scanner)
+{
+    if (const auto counted = scanner.Index().GopHolding(scanner.Marks().reachedPacketIndex))
+        return counted;
+    const std::int64_t resumeAt = reader.Position();
+    const std::int64_t start = MeasurementStart(scanner);
+    const GopCount count = CountGop(reader, scanner.Layout(), start);
+    reader.Seek(resumeAt);
+    if (count.iPictures < 1 || count.pictures < 1)
+        return std::nullopt;
+    const CountedGop gop{scanner.Layout().BlockIndexAt(start), count.endBlock, count.videoPackets, count.pictures,
+                         count.smallestGap};
+    scanner.Index().NoteGop(gop);
+    return gop;
 }
 
 }  // namespace
@@ -107,27 +129,24 @@ GopCount CountGop(ByteReader& reader, const PacketLayout& layout, std::int64_t s
 std::optional<BitrateMeasurement> MeasureGopBitrate(ByteReader& reader, PacketScanner& scanner,
                                                     const std::optional<StreamClock>& clock, double clipFrameRate)
 {
-    const std::int64_t resumeAt = reader.Position();
-    const std::int64_t start = MeasurementStart(scanner);
-    const GopCount count = CountGop(reader, scanner.Layout(), start);
-    reader.Seek(resumeAt);
-    if (count.iPictures < 1 || count.pictures < 1)
+    const std::optional<CountedGop> count = CountedGopOfReached(reader, scanner);
+    if (!count)
         return std::nullopt;
 
     const double secondsPerPicture =
-        clock ? clock->pictureInterval : static_cast<double>(count.smallestGap) / kPtsTicksPerSecond;
-    const float durationMs = std::round(static_cast<float>(count.pictures * secondsPerPicture * 1000.0));
+        clock ? clock->pictureInterval : static_cast<double>(count->smallestGap) / kPtsTicksPerSecond;
+    const float durationMs = std::round(static_cast<float>(count->pictures * secondsPerPicture * 1000.0));
     // Pictures that share one timestamp leave no duration to divide by.
     if (!(durationMs > 0.0f))
         return std::nullopt;
     // Field pictures count two to a frame; a GOP cut by the clip's end may end on a frame's first field.
     const int picturesPerFrame = clock ? clock->PicturesPerFrame() : 1;
     BitrateMeasurement measurement;
-    measurement.gopPictureCount = (count.pictures + picturesPerFrame - 1) / picturesPerFrame;
+    measurement.gopPictureCount = (count->pictures + picturesPerFrame - 1) / picturesPerFrame;
     measurement.gopDurationMs = durationMs;
-    measurement.videoBitrateKbps = static_cast<double>(count.videoPackets) * kVideoBytesPerPacket * 8.0 / durationMs;
+    measurement.videoBitrateKbps = static_cast<double>(count->videoPackets) * kVideoBytesPerPacket * 8.0 / durationMs;
     measurement.frameRate = clipFrameRate;
-    scanner.EstimatePacketsPerPicture(static_cast<double>(count.videoPackets / count.pictures));
+    scanner.EstimatePacketsPerPicture(static_cast<double>(count->videoPackets / count->pictures));
     return measurement;
 }
 

@@ -28,24 +28,12 @@ constexpr std::uint32_t kDetectionPesLimit = 27;
 
 struct PacketScanner::ScanRun {
     std::uint8_t wanted = 0;
-    SeekRefiner* refiner = nullptr;
-    bool detecting = false;
     std::uint8_t result = 0;
     bool stop = false;
     bool anyStartCode = false;
     int pRun = 0;
     double t = 0.0;
-    int retries = limits::kSeekCorrections;
     std::int64_t blocksLeft = limits::kDetectionScanPackets;
-    double previousDifference = 0.0;
-
-    bool Refine(std::uint8_t pictureType)
-    {
-        if (detecting || refiner == nullptr || retries <= 0)
-            return false;
-        --retries;
-        return refiner->RefineSeek(pictureType, t, previousDifference);
-    }
 };
 
 std::int64_t StreamTiming::SkipWithinPicture(std::int64_t packets) const
@@ -70,10 +58,15 @@ void PacketScanner::ResetForDetection()
     timing_ = StreamTiming{};
     marks_ = PictureMarks{};
     search_ = MetadataSearch{};
+    index_.Clear();
+    lastPictureBlock_.reset();
 }
 
 void PacketScanner::FreePacketBuffer()
 {
+    // The file may change before the next refresh: nothing read now follows what is read then.
+    lastPictureBlock_.reset();
+    heldBlock_ = -1;
     packetBuffer_.clear();
     packetBuffer_.shrink_to_fit();
     search_.recordingPayload.clear();
@@ -112,6 +105,8 @@ void PacketScanner::MarkReached(std::int64_t blockIndex, double presentationTime
 
 void PacketScanner::HoldBlock(std::span<const std::uint8_t> block)
 {
+    lastPictureBlock_.reset();
+    heldBlock_ = -1;
     packetBuffer_.assign(BlockBytes(), 0);
     std::copy_n(block.begin(), std::min(block.size(), BlockBytes()), packetBuffer_.begin());
 }
@@ -124,8 +119,47 @@ void PacketScanner::RestoreBlockSize()
 
 bool PacketScanner::ReadBlock()
 {
+    heldBlock_ = layout_.BlockIndexAt(session_.reader.Position());
+    NoteBlockRead(heldBlock_);
     session_.reader.Read(packetBuffer_.data(), packetBuffer_.size());
     return layout_.Packet(packetBuffer_).HasSync();
+}
+
+// Blocks read one after the other since the last picture start leave no picture unmet between
+// it and the next one found; a jump anywhere else does.
+void PacketScanner::NoteBlockRead(std::int64_t blockIndex)
+{
+    if (lastPictureBlock_ && blockIndex >= *lastPictureBlock_ && blockIndex <= nextBlockInTurn_) {
+        nextBlockInTurn_ = std::max(nextBlockInTurn_, blockIndex + 1);
+        return;
+    }
+    lastPictureBlock_.reset();
+    nextBlockInTurn_ = blockIndex + 1;
+}
+
+// Notes the picture start in the index; returns the picture start met just before it, where no
+// block between the two went unread.
+std::optional<std::int64_t> PacketScanner::NotePictureStart(const PictureStart& start)
+{
+    const std::optional<std::int64_t> previous =
+        lastPictureBlock_ && *lastPictureBlock_ < start.blockIndex ? lastPictureBlock_ : std::nullopt;
+    IndexedPicture picture;
+    picture.blockIndex = start.blockIndex;
+    picture.presentationTicks = start.presentationTicks;
+    picture.decodingTicks = start.decodingTicks;
+    picture.code = start.code;
+    index_.Note(picture, previous);
+    if (!lastPictureBlock_ || *lastPictureBlock_ < start.blockIndex) {
+        lastPictureBlock_ = start.blockIndex;
+        nextBlockInTurn_ = start.blockIndex + 1;
+    }
+    return previous;
+}
+
+void PacketScanner::NoteRecordingData(bool present)
+{
+    if (heldBlock_ >= 0)
+        index_.NoteRecordingData(heldBlock_, present);
 }
 
 std::int64_t PacketScanner::BlockIndexOfLastRead() const
@@ -138,19 +172,17 @@ void PacketScanner::SkipPackets(std::int64_t count)
     session_.reader.Seek(session_.reader.Position() + count * layout_.blockBytes);
 }
 
-std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* refiner)
+std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType)
 {
     RestoreBlockSize();
     search_.recordingPayload.clear();
     ScanRun run;
     run.wanted = wantedType;
-    run.refiner = refiner;
-    run.detecting = !session_.formatRecognised;
 
     while (!session_.reader.AtEnd() && !run.stop) {
         // Detection reads the clip's start only: a stream with no picture of the wanted type
         // there is taken for one without it.
-        if (run.detecting && --run.blocksLeft < 0)
+        if (--run.blocksLeft < 0)
             break;
         if (!ReadBlock()) {
             session_.formatRecognised = false;
@@ -163,6 +195,8 @@ std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* 
         const TransportPacket packet = layout_.Packet(packetBuffer_);
         if (!packet.IsVideoPesStart())
             continue;
+        // The skips leave pictures unmet: none is indexed as following another from here.
+        lastPictureBlock_.reset();
         ++timing_.pesStartCount;
         switch (packet.Timestamps()) {
         case TimestampFlags::PtsOnly:
@@ -189,11 +223,6 @@ std::uint8_t PacketScanner::ScanToPicture(std::uint8_t wantedType, SeekRefiner* 
 void PacketScanner::ScanPtsOnly(ScanRun& run)
 {
     run.pRun = 0;
-    if (!run.detecting) {
-        SkipPackets(timing_.SkipWithinPicture(kSkipAfterPtsOnlySeeking));
-        timing_.previousPictureTime = run.t;
-        return;
-    }
     timing_.clipStartTime = std::min(timing_.clipStartTime, run.t);
     timing_.pictureInterval = std::min(timing_.pictureInterval, std::fabs(run.t - timing_.previousPictureTime));
     if (timing_.pesStartCount > kDetectionPesLimit) {
@@ -206,8 +235,7 @@ void PacketScanner::ScanPtsOnly(ScanRun& run)
 
 void PacketScanner::ScanPtsAndDts(ScanRun& run)
 {
-    if (run.detecting)
-        timing_.pictureInterval = std::min(timing_.pictureInterval, std::fabs(run.t - timing_.previousPictureTime));
+    timing_.pictureInterval = std::min(timing_.pictureInterval, std::fabs(run.t - timing_.previousPictureTime));
     const auto delimiter = layout_.Packet(packetBuffer_).FindPictureDelimiter(run.anyStartCode);
     if (!delimiter)
         return;
@@ -243,27 +271,18 @@ void PacketScanner::HandlePPicture(ScanRun& run)
     marks_.pPictureTime = run.t;
     marks_.pPacketIndex = BlockIndexOfLastRead();
     marks_.lastPictureType = kPPicture;
-    if (run.detecting)
-        timing_.clipStartTime = std::min(timing_.clipStartTime, run.t);
+    timing_.clipStartTime = std::min(timing_.clipStartTime, run.t);
 
     if (run.wanted == kIPicture) {
         SkipPackets(timing_.SkipWithinPicture(timing_.FieldCoded() ? kSkipAfterPFieldCoded : kSkipAfterPFrameCoded));
         return;
     }
-    if (run.detecting) {
-        if (timing_.FieldCoded()) {
-            run.stop = run.pRun >= 3;
-            return;
-        }
-        run.stop = true;
-        SearchMetadata(MetadataSearch::kAtPPictures);
+    if (timing_.FieldCoded()) {
+        run.stop = run.pRun >= 3;
         return;
     }
-    if (run.Refine(kPPicture))
-        return;
     run.stop = true;
-    if (search_.FoundAtP())
-        SearchMetadata(MetadataSearch::kAtPPictures);
+    SearchMetadata(MetadataSearch::kAtPPictures);
 }
 
 void PacketScanner::HandleIPicture(ScanRun& run)
@@ -273,11 +292,8 @@ void PacketScanner::HandleIPicture(ScanRun& run)
     marks_.iPictureTime = run.t;
     // Frame 0 is the first I picture; one met later in detection (small pictures let the
     // search for the P picture run past a whole GOP) may only lower the start, never move it on.
-    if (run.detecting)
-        timing_.clipStartTime = run.wanted == kIPicture ? run.t : std::min(timing_.clipStartTime, run.t);
+    timing_.clipStartTime = run.wanted == kIPicture ? run.t : std::min(timing_.clipStartTime, run.t);
     if (run.wanted != kIPicture && !search_.FoundAtIAndP())
-        return;
-    if (run.Refine(kIPicture))
         return;
     run.stop = true;
     marks_.lastPictureType = kIPicture;
@@ -303,9 +319,12 @@ bool PacketScanner::ReadRecordingData()
         }
         const std::vector<std::uint8_t>& payload = found.payload;
         if (found.outcome == RecordingSeiSearch::Outcome::Absent || payload.size() <= recording_sei::kEntryCountOffset ||
-            payload[recording_sei::kEntryCountOffset] < recording_sei::kFewestEntries)
+            payload[recording_sei::kEntryCountOffset] < recording_sei::kFewestEntries) {
+            NoteRecordingData(false);
             return false;
+        }
         search_.recordingPayload = std::move(found.payload);
+        NoteRecordingData(true);
         return true;
     }
 }
@@ -335,12 +354,15 @@ bool PacketScanner::AppendNextVideoPayload(std::vector<std::uint8_t>& elementary
         return false;
     std::array<std::uint8_t, kLargestBlock> block{};
     for (int blocks = 0; blocks < limits::kContinuationBlocks && !session_.reader.AtEnd(); ++blocks) {
+        NoteBlockRead(layout_.BlockIndexAt(session_.reader.Position()));
         session_.reader.Read(block.data(), BlockBytes());
         const TransportPacket packet = layout_.Packet(block);
         if (!packet.HasSync())
             return false;
         if (packet.IsVideoPesStart()) {
+            // The next picture's start is left to be read, and met, again.
             SkipPackets(-1);
+            nextBlockInTurn_ = std::min(nextBlockInTurn_, layout_.BlockIndexAt(session_.reader.Position()));
             return false;
         }
         if (!packet.IsVideoContinuation())
@@ -353,10 +375,10 @@ bool PacketScanner::AppendNextVideoPayload(std::vector<std::uint8_t>& elementary
     return false;
 }
 
-std::optional<PictureStart> PacketScanner::NextPicture()
+std::optional<PictureStart> PacketScanner::NextPicture(std::int64_t mostBlocks)
 {
     RestoreBlockSize();
-    while (!session_.reader.AtEnd()) {
+    for (std::int64_t blocks = 0; blocks < mostBlocks && !session_.reader.AtEnd(); ++blocks) {
         if (!ReadBlock())
             return std::nullopt;
         const TransportPacket packet = layout_.Packet(packetBuffer_);
@@ -366,18 +388,57 @@ std::optional<PictureStart> PacketScanner::NextPicture()
         picture.blockIndex = BlockIndexOfLastRead();
         picture.presentationTicks = timing_.Unwrapped(packet.PtsTicks());
         picture.presentationTime = static_cast<double>(picture.presentationTicks) / kPtsTicksPerSecond;
-        picture.decodingTime = timing_.Seconds(packet.DtsTicks());
+        picture.decodingTicks = timing_.Unwrapped(packet.DtsTicks());
+        picture.decodingTime = static_cast<double>(picture.decodingTicks) / kPtsTicksPerSecond;
         bool anyStartCode = false;
         if (const auto delimiter = packet.FindPictureDelimiterFrom(packet.PesPayloadStart(), anyStartCode))
             picture.code = delimiter->code;
+        NotePictureStart(picture);
         return picture;
     }
     return std::nullopt;
 }
 
+std::optional<PictureStart> PacketScanner::NextPictureAfter(std::int64_t pictureBlock)
+{
+    lastPictureBlock_ = pictureBlock;
+    nextBlockInTurn_ = pictureBlock + 1;
+    session_.reader.Seek(layout_.BlockOffset(pictureBlock + 1));
+    return NextPicture();
+}
+
+std::optional<PictureStart> PacketScanner::PictureAt(std::int64_t blockIndex)
+{
+    session_.reader.Seek(layout_.BlockOffset(blockIndex));
+    const std::optional<PictureStart> picture = NextPicture(1);
+    if (!picture || picture->blockIndex != blockIndex)
+        return std::nullopt;
+    return picture;
+}
+
+// A picture start as the index holds it.
+PictureStart PacketScanner::Indexed(const IndexedPicture& picture)
+{
+    PictureStart start;
+    start.blockIndex = picture.blockIndex;
+    start.presentationTicks = picture.presentationTicks;
+    start.presentationTime = static_cast<double>(picture.presentationTicks) / kPtsTicksPerSecond;
+    start.decodingTicks = picture.decodingTicks;
+    start.decodingTime = static_cast<double>(picture.decodingTicks) / kPtsTicksPerSecond;
+    start.code = picture.code;
+    return start;
+}
+
 std::optional<PictureStart> PacketScanner::LastPictureBefore(std::int64_t blockIndex,
                                                              const std::function<bool(const PictureStart&)>& accepts)
 {
+    // Back along the pictures the index knows to follow one another, as far as it knows them.
+    std::optional<IndexedPicture> known = index_.Predecessor(blockIndex);
+    for (int pictures = 0; known && pictures < limits::kMostPicturesWalked; ++pictures) {
+        if (accepts(Indexed(*known)))
+            return Indexed(*known);
+        known = index_.Predecessor(known->blockIndex);
+    }
     for (std::int64_t reach = 2 * std::max<std::int64_t>(1, timing_.packetsPerPicture);; reach *= 2) {
         const std::int64_t from = std::max<std::int64_t>(0, blockIndex - reach);
         session_.reader.Seek(layout_.BlockOffset(from));

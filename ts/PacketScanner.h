@@ -3,21 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "core/ClipSession.h"
+#include "ts/PictureIndex.h"
 #include "ts/TransportPacket.h"
 
 namespace lumetrak {
-
-// Told of each candidate picture while seeking; answers whether it moved the stream.
-class SeekRefiner {
-public:
-    virtual ~SeekRefiner() = default;
-    virtual bool RefineSeek(std::uint8_t pictureType, double pictureTime, double& previousDifference) = 0;
-};
 
 // What the scans learn of the stream during detection and keep across refreshes.
 struct StreamTiming {
@@ -29,7 +24,7 @@ struct StreamTiming {
     double previousPictureTime = 0.0;  // timestamp of the last video PES start visited
     double pictureInterval = 2.0;  // smallest gap seen between picture timestamps
     std::uint32_t pesStartCount = 0;
-    std::uint32_t packetsPerPicture = 0;  // estimate, corrected by the seek
+    std::uint32_t packetsPerPicture = 0;  // estimate, corrected by what the seeks measure
     std::int32_t streamFlags = 0;
 
     bool FieldCoded() const { return (streamFlags & kFieldCoded) != 0; }
@@ -75,25 +70,29 @@ struct PictureStart {
     std::int64_t blockIndex = 0;
     std::int64_t presentationTicks = 0;  // 90 kHz, counted on from the first timestamp read
     double presentationTime = 0.0;  // seconds, unwrapped
+    std::int64_t decodingTicks = 0;
     double decodingTime = 0.0;
     std::uint8_t code = 0;  // picture type of its delimiter, 0 when none was found
 };
 
 // Reads a camcorder transport stream block by block: picture timestamps, access-unit delimiters,
 // and the recording-data SEI of the picture it stops at. One buffer of one block is reused for
-// every read; the start of a picture's elementary stream is gathered apart, up to a bound.
+// every read; the start of a picture's elementary stream is gathered apart, up to a bound. Every
+// picture start it meets goes into the clip's picture index, with whether the picture before it
+// was met with nothing unread between, and whether it carries recording data once that is read.
 class PacketScanner {
 public:
     explicit PacketScanner(ClipSession& session) : session_(session) {}
 
-    // Reads forward to the next picture of the wanted type (kIPicture or kPPicture). Before the
-    // clip is recognised it measures the stream; afterwards it lets the refiner correct the jump
-    // at each candidate picture. Returns the code of the last delimiter handled, 0 if none.
-    std::uint8_t ScanToPicture(std::uint8_t wantedType, SeekRefiner* refiner = nullptr);
+    // Detection's scan: reads forward over the clip's start to the next picture of the wanted
+    // type (kIPicture or kPPicture), measuring the stream on the way. Returns the code of the
+    // last delimiter handled, 0 if none.
+    std::uint8_t ScanToPicture(std::uint8_t wantedType);
     void SkipPackets(std::int64_t count);
-    // Reads forward to the next video picture that carries a timestamp, without skips; nothing
-    // at the end of the clip or where the sync byte is lost.
-    std::optional<PictureStart> NextPicture();
+    // Reads forward to the next video picture that carries a timestamp, without skips, over at
+    // most the blocks given; nothing at the end of the clip, where the sync byte is lost or
+    // beyond the bound.
+    std::optional<PictureStart> NextPicture(std::int64_t mostBlocks = std::numeric_limits<std::int64_t>::max());
     // Reads the recording data of the picture whose PES start the buffer holds, from the
     // following video packets as far as needed; the cursor ends behind the packets read. True
     // when the picture carries recording data.
@@ -107,6 +106,10 @@ public:
                                                   const std::function<bool(const PictureStart&)>& accepts);
     // Positions on the block of the given index and reads it; false when it is no video PES start.
     bool ReturnToPicture(std::int64_t blockIndex);
+    // The picture decoded after the one that starts at the block, read from the block behind it.
+    std::optional<PictureStart> NextPictureAfter(std::int64_t pictureBlock);
+    // The picture that starts at the block, read there; nothing when none does.
+    std::optional<PictureStart> PictureAt(std::int64_t blockIndex);
 
     void ResetForDetection();
     void FreePacketBuffer();
@@ -120,6 +123,10 @@ public:
     const StreamTiming& Timing() const { return timing_; }
     const PictureMarks& Marks() const { return marks_; }
     const MetadataSearch& Search() const { return search_; }
+    // The pictures the reads of this clip have met.
+    static PictureStart Indexed(const IndexedPicture& picture);
+    const PictureIndex& Index() const { return index_; }
+    PictureIndex& Index() { return index_; }
 
     // The stream's own clock, once read: the interval of its pictures and whether each is a field.
     void TakeClock(double pictureInterval, bool fieldCoded);
@@ -139,6 +146,9 @@ private:
     struct ScanRun;
 
     bool ReadBlock();
+    void NoteBlockRead(std::int64_t blockIndex);
+    std::optional<std::int64_t> NotePictureStart(const PictureStart& start);
+    void NoteRecordingData(bool present);
     void ScanPtsOnly(ScanRun& run);
     void ScanPtsAndDts(ScanRun& run);
     void HandlePicture(ScanRun& run, std::uint8_t code);
@@ -156,6 +166,11 @@ private:
     StreamTiming timing_;
     PictureMarks marks_;
     MetadataSearch search_;
+    PictureIndex index_;
+    // The picture start read last, while every block read since followed the one before it.
+    std::optional<std::int64_t> lastPictureBlock_;
+    std::int64_t nextBlockInTurn_ = -1;
+    std::int64_t heldBlock_ = -1;  // the block the buffer holds
 };
 
 }  // namespace lumetrak

@@ -64,6 +64,9 @@ void ScanRecordingPictures(ClipSession& session, PacketScanner& scanner,
 {
     DisplayOrder order(onPicture);
     const double clipStart = scanner.Timing().clipStartTime;
+    // The scan meets every picture in turn: the index it fills holds them all, appended in order.
+    scanner.Index().ClearPictures();
+    session.reader.ExpectSequentialReading();
     session.reader.Seek(scanner.Layout().BlockOffset(0));
     while (const auto picture = scanner.NextPicture()) {
         order.HandOverBefore(picture->decodingTime - clipStart);

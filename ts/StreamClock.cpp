@@ -123,6 +123,7 @@ FirstGop ReadFirstGop(ClipSession& session, PacketScanner& scanner)
         }
         pastIPictures = pastIPictures || picture->code != kIPicture;
         gop.presentationTicks.push_back(picture->presentationTicks);
+        gop.pictures.push_back(*picture);
         if (gop.presentationTicks.size() >= limits::kFirstGopPictures)
             break;
     }

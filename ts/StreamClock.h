@@ -36,6 +36,7 @@ struct StreamClock {
 struct FirstGop {
     std::vector<std::int64_t> presentationTicks;  // in decoding order, counted on across a wrap
     PictureCoding coding;                          // what the I picture's parameter sets and first slice say
+    std::vector<PictureStart> pictures = {};       // the same pictures' starts
 };
 
 // Reads the pictures of the clip's first GOP, every packet of them: enough pictures for every

@@ -18,18 +18,36 @@ namespace {
 // A clip this much short of a whole frame holds it: its timestamps were rounded to whole ticks.
 constexpr double kTimestampRounding = kTimestampRoundingTicks / kPtsTicksPerSecond;
 
+// Whether the pictures, read one after the other, are decoded one picture interval apart each:
+// where a muxer gives a B picture's presentation time for its decoding time, or a field the
+// time of its frame, a gap in the decoding timestamps does not tell a picture missing.
+bool DecodingTimesRegular(const std::vector<PictureStart>& pictures, double intervalTicks)
+{
+    if (pictures.size() < 2 || !(intervalTicks > 0.0))
+        return false;
+    for (std::size_t k = 1; k < pictures.size(); ++k) {
+        const auto gap = static_cast<double>(pictures[k].decodingTicks - pictures[k - 1].decodingTicks);
+        if (std::fabs(gap - intervalTicks) > kTimestampRoundingTicks / 2.0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool TransportStreamReader::Detect(const PacketLayout& layout)
 {
     scanner_.ResetForDetection();
+    scanner_.Index().KeepFor(session_.reader.Stamp());
     scanner_.UseLayout(layout);
     session_.reader.Seek(layout.BlockOffset(0));
     if (!DetectTransportStream(session_, scanner_))
         return false;
     const FirstGop gop = ReadFirstGop(session_, scanner_);
     firstTicks_ = gop.presentationTicks;
+    seek_.LearnPictureOrder(gop.pictures);
     clock_ = MeasureStreamClock(gop);
+    decodingTimesRegular_ = clock_ && DecodingTimesRegular(gop.pictures, clock_->pictureInterval * kPtsTicksPerSecond);
     if (!clock_)
         return true;
     // The seeks reckon in the stream's pictures, fields where each picture is one. Where only
@@ -37,7 +55,18 @@ bool TransportStreamReader::Detect(const PacketLayout& layout)
     // the I picture.
     const bool fieldCoded = clock_->fieldPictures || (scanner_.Timing().FieldCoded() && !gop.coding.fieldPicture);
     scanner_.TakeClock(clock_->pictureInterval, fieldCoded);
+    KeepIndexForFile();
     return true;
+}
+
+// What the index holds is of the file as it was: a file written anew, cut or grown since drops
+// it. Pictures follow one another by their decoding timestamps only where the first GOP showed
+// them rising by one picture interval a picture.
+void TransportStreamReader::KeepIndexForFile()
+{
+    PictureIndex& index = scanner_.Index();
+    index.KeepFor(session_.reader.Stamp());
+    index.TakePictureInterval(decodingTimesRegular_ ? clock_->pictureInterval * kPtsTicksPerSecond : 0.0);
 }
 
 // Without a clock of its own, the stream's smallest picture gap seen stands in.
@@ -48,6 +77,7 @@ double TransportStreamReader::ExposureInterval() const
 
 bool TransportStreamReader::SeekToFrame(std::int32_t frame, double clipFrameRate)
 {
+    KeepIndexForFile();
     return seek_.SeekToFrame(frame, clipFrameRate);
 }
 
@@ -58,6 +88,7 @@ void TransportStreamReader::DecodeRecordingMetadata(RecordingData& record)
 
 void TransportStreamReader::ScanRecordingData(const std::function<void(double time, const RecordingData& record)>& onPicture)
 {
+    KeepIndexForFile();
     ScanRecordingPictures(session_, scanner_, [&](const RecordingPicture& picture) {
         RecordingData record;
         record.ResetForFrame();
@@ -68,6 +99,7 @@ void TransportStreamReader::ScanRecordingData(const std::function<void(double ti
 
 std::optional<BitrateMeasurement> TransportStreamReader::MeasureBitrate(double clipFrameRate)
 {
+    KeepIndexForFile();
     std::optional<BitrateMeasurement> measured = MeasureGopBitrate(session_.reader, scanner_, clock_, clipFrameRate);
     lastGop_ = measured.value_or(BitrateMeasurement{});
     return measured;

@@ -60,9 +60,12 @@ public:
     double TargetTime() const { return seek_.TargetTime(); }
     double ReachedPictureTime() const { return seek_.ReachedTime(); }
     double SeekTolerance() const { return seek_.SeekTolerance(); }
+    // The pictures the reads of this clip have met.
+    const PictureIndex& Index() const { return scanner_.Index(); }
 
 private:
     double ExposureInterval() const;
+    void KeepIndexForFile();
     std::optional<double> ClipLength(double lastPictureLasts);
     void EstimatePacketsPerPicture(double length);
     static std::optional<std::int32_t> LastFrame(double length, double clipFrameRate);
@@ -73,6 +76,7 @@ private:
     BitrateMeasurement lastGop_;
     std::vector<std::int64_t> firstTicks_;  // the first GOP's timestamps, read at detection
     std::optional<StreamClock> clock_;
+    bool decodingTimesRegular_ = false;  // a gap in the decoding timestamps tells a picture missing
 };
 
 }  // namespace lumetrak
