@@ -30,6 +30,7 @@ public:
     bool IsOpen() const override { return file_.IsOpen(); }
     std::int64_t Size() const override { return file_.Size(); }
     std::size_t ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) override;
+    std::size_t ReadOnceAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) override;
 
 private:
     struct Block {

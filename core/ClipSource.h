@@ -28,6 +28,12 @@ public:
     virtual std::int64_t Size() const = 0;
     // Copies up to count bytes from offset; returns how many were there.
     virtual std::size_t ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) = 0;
+    // The same for bytes a pass over the clip reads once, far from the bytes around them: a source
+    // that keeps blocks to read again hands them over as the file gives them, no block around them.
+    virtual std::size_t ReadOnceAt(std::int64_t offset, std::uint8_t* destination, std::size_t count)
+    {
+        return ReadAt(offset, destination, count);
+    }
 };
 
 // A clip file, opened read-only; it is never written. Each read names its offset and goes to the
