@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/Limits.h"
 #include "fixtures/CameraShapes.h"
 #include "fixtures/ExifBuilder.h"
 #include "fixtures/TransportStreamBuilder.h"
@@ -35,11 +36,24 @@ WrittenClip Written(const std::filesystem::path& path, std::int32_t frames)
     return written;
 }
 
+// What the stream's pictures are, as the camera's encoder makes them.
+std::string PicturesText(const fixtures::CameraShape& shape, const fixtures::CamcorderClipOptions& options)
+{
+    const auto kb = [](int packets) { return std::to_string(packets * static_cast<int>(limits::kPacketSize) / 1000) + " KB"; };
+    return shape.name + " at " + std::to_string(static_cast<int>(shape.megabitsPerSecond)) + " Mbit/s, GOPs of " +
+           std::to_string(shape.gopLength) + " frames (I B B P), I pictures of " +
+           kb(options.packetsPerPicture * options.iPictureSizeFactor) + " (" + std::to_string(options.iPictureSizeFactor) +
+           " times a P picture of " + kb(options.packetsPerPicture) + ")";
+}
+
 }  // namespace
 
 WrittenClip WriteCamcorderStream(const std::filesystem::path& path, std::uint64_t approximateBytes)
 {
-    const fixtures::CameraShape& shape = CameraShape("50i fields");
+    // The I picture of a camcorder's GOP at 24 Mbit/s: about 700 KB, the P and B fields sharing
+    // the rest of its 1.44 MB.
+    fixtures::CameraShape shape = CameraShape("50i fields");
+    shape.iPictureSizeFactor = 13;
     constexpr double kAudioBitsPerSecond = 0.3e6;  // an audio PES of 4 packets per field
     const double bytesPerSecond = (shape.megabitsPerSecond * 1e6 + kAudioBitsPerSecond) / 8.0;
     const int gops = static_cast<int>(static_cast<double>(approximateBytes) / bytesPerSecond * shape.framesPerSecond / shape.gopLength);
@@ -53,7 +67,7 @@ WrittenClip WriteCamcorderStream(const std::filesystem::path& path, std::uint64_
     fixtures::WriteCamcorderClip(path, options, fixtures::AddCamcorderStreams);
     WrittenClip written = Written(path, options.frames);
     written.framesPerSecond = shape.framesPerSecond;
-    written.shape = shape.name;
+    written.shape = PicturesText(shape, options);
     return written;
 }
 

@@ -12,12 +12,12 @@ struct WrittenClip {
     std::int32_t frames = 0;
     std::uint64_t bytes = 0;
     double framesPerSecond = 25.0;
-    std::string shape;  // what the video is, as a camera's menu names it
+    std::string shape;  // what the video is: as a camera's menu names it, its bitrate and pictures
 };
 
 // A camcorder transport stream of about the given size, as most AVCHD camcorders record: 1080/50i
-// in field pictures at 24 Mbit/s, GOPs of 12 frames (I B B P), an I picture six times a P picture,
-// PCR fields and an audio PES after each picture, recording data in every I and P picture.
+// in field pictures at 24 Mbit/s, GOPs of 12 frames (I B B P), I pictures of about 700 KB, PCR
+// fields and an audio PES after each picture, recording data in every I and P picture.
 WrittenClip WriteCamcorderStream(const std::filesystem::path& path, std::uint64_t approximateBytes);
 
 // An XAVC clip of the given minutes of 25 frames/s: a record per frame, the video (left a hole)

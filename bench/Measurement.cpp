@@ -7,9 +7,28 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <variant>
 
 namespace lumetrak::bench {
+
+std::unique_ptr<Clip> OpenClip(ClipSource& source)
+{
+    auto opened = Clip::Open(source, HostFacts{});
+    if (auto* clip = std::get_if<std::unique_ptr<Clip>>(&opened))
+        return std::move(*clip);
+    throw std::runtime_error("a clip the benchmark wrote was not recognised");
+}
+
+std::size_t ScanClip(Clip& clip)
+{
+    std::size_t listed = 0;
+    ClipRefusal refusal = ClipRefusal::None;
+    if (!clip.ScanRecordingData([&](const ScannedLines&) { ++listed; }, refusal))
+        throw std::runtime_error("the scan could not read the clip again");
+    return listed;
+}
 
 double Percentile(std::vector<double> values, double percent)
 {
@@ -20,11 +39,25 @@ double Percentile(std::vector<double> values, double percent)
     return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
+namespace {
+
+constexpr double kShareMicrosPerRead = 1000.0;
+constexpr double kShareBytesPerMicro = 100.0;
+
+}  // namespace
+
 Figures Measure(fixtures::CountingSource& counted, int runs, const std::function<void(int run)>& operation)
+{
+    return Measure(counted, runs, [](int) {}, operation);
+}
+
+Figures Measure(fixtures::CountingSource& counted, int runs, const std::function<void(int run)>& prepare,
+                const std::function<void(int run)>& operation)
 {
     Figures figures;
     ResetPeakMemory();
     for (int run = 0; run < runs; ++run) {
+        prepare(run);
         counted.ResetCounts();
         const auto start = std::chrono::steady_clock::now();
         operation(run);
@@ -35,6 +68,18 @@ Figures Measure(fixtures::CountingSource& counted, int runs, const std::function
     }
     figures.peakKiB = PeakMemoryKiB();
     return figures;
+}
+
+std::vector<double> ShareMicros(const Figures& figures)
+{
+    std::vector<double> micros;
+    if (figures.reads.size() != figures.micros.size() || figures.bytes.size() != figures.micros.size())
+        return micros;
+    for (int run = 0; run < figures.Runs(); ++run) {
+        const auto at = static_cast<std::size_t>(run);
+        micros.push_back(figures.reads[at] * kShareMicrosPerRead + figures.bytes[at] / kShareBytesPerMicro + figures.micros[at]);
+    }
+    return micros;
 }
 
 // Linux resets the peak (VmHWM) to the resident set when 5 is written to clear_refs.

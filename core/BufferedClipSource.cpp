@@ -61,6 +61,11 @@ std::size_t BufferedClipSource::ReadAt(std::int64_t offset, std::uint8_t* destin
     return copied;
 }
 
+std::size_t BufferedClipSource::ReadOnceAt(std::int64_t offset, std::uint8_t* destination, std::size_t count)
+{
+    return IsOpen() ? file_.ReadOnceAt(offset, destination, BytesHeld(Size(), offset, count)) : 0;
+}
+
 const BufferedClipSource::Block* BufferedClipSource::BlockAt(std::int64_t start)
 {
     ++uses_;

@@ -37,6 +37,7 @@ public:
     std::int64_t ModificationStamp() const override { return file_.ModificationStamp(); }
     // Until the source is closed, reads in large blocks, and tells the file so.
     void ExpectSequentialReading() override;
+    std::size_t ReadOnceAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) override;
 
 private:
     struct Block {

@@ -28,7 +28,16 @@ bool ByteReader::Holds(std::int64_t position, std::uint64_t count) const
 
 std::size_t ByteReader::Read(std::uint8_t* destination, std::size_t count)
 {
-    const std::size_t got = position_ >= 0 ? source_.ReadAt(position_, destination, count) : 0;
+    return Moved(destination, count, position_ >= 0 ? source_.ReadAt(position_, destination, count) : 0);
+}
+
+std::size_t ByteReader::ReadOnce(std::uint8_t* destination, std::size_t count)
+{
+    return Moved(destination, count, position_ >= 0 ? source_.ReadOnceAt(position_, destination, count) : 0);
+}
+
+std::size_t ByteReader::Moved(std::uint8_t* destination, std::size_t count, std::size_t got)
+{
     if (got < count)
         std::memset(destination + got, kMissingByte, count - got);
     const auto moved = static_cast<std::int64_t>(count);

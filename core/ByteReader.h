@@ -37,6 +37,8 @@ public:
     // Reads count bytes at the cursor. Returns how many the file held; the rest of destination
     // reads as kMissingByte.
     std::size_t Read(std::uint8_t* destination, std::size_t count);
+    // The same for bytes a pass over the clip reads once (ClipSource::ReadOnceAt).
+    std::size_t ReadOnce(std::uint8_t* destination, std::size_t count);
 
     // Big-endian numbers at the cursor, first byte highest; nothing when the file does not hold
     // all their bytes.
@@ -45,6 +47,8 @@ public:
     std::optional<std::uint64_t> ReadU64BE();
 
 private:
+    // Fills what the source did not give of count bytes and moves the cursor on by count.
+    std::size_t Moved(std::uint8_t* destination, std::size_t count, std::size_t got);
     std::optional<std::uint64_t> ReadBigEndian(std::size_t byteCount);
 
     ClipSource& source_;

@@ -42,6 +42,12 @@ public:
     virtual std::int64_t ModificationStamp() const { return 0; }
     // The clip is about to be read from start to end: the system may read ahead.
     virtual void ExpectSequentialReading() {}
+    // The same for bytes a pass over the clip reads once, far from the bytes around them: a source
+    // that keeps blocks to read again hands them over as the file gives them, no block around them.
+    virtual std::size_t ReadOnceAt(std::int64_t offset, std::uint8_t* destination, std::size_t count)
+    {
+        return ReadAt(offset, destination, count);
+    }
 };
 
 // A clip file, opened read-only; it is never written. Each read names its offset and goes to the

@@ -1,14 +1,20 @@
 #include "mp4/XavcFrameRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace lumetrak {
 
 namespace {
 
 constexpr std::size_t kRecordBytesRead = 240;
+// Bytes of a chunk's records read at once: a camera's GOP of records takes a few KiB; a chunk
+// no camera writes is read in pieces of this size.
+constexpr std::size_t kMostRecordBytesRead = 64 * 1024;
 constexpr std::size_t kLayoutByte = 5;
 constexpr std::size_t kLayoutVariantByte = 7;
 constexpr std::uint8_t kLayoutAdVariant = 0x37;
@@ -104,26 +110,89 @@ void Decode(std::span<const std::uint8_t> record, CamcorderRecording& out)
     out.cameraPack = true;
 }
 
+// Where the chunk's records begin; nothing when the table in the file does not hold its offset.
+std::optional<std::int64_t> ChunkOffset(ByteReader& stream, const XavcTables& tables, std::uint32_t chunk)
+{
+    const std::int64_t entry = tables.xavcChunkOffsetTable + 4 * static_cast<std::int64_t>(chunk);
+    if (chunk >= tables.xavcChunkCount || !stream.Holds(entry, 4))
+        return std::nullopt;
+    stream.Seek(entry);
+    return stream.ReadU32BE();
+}
+
+// Records of one chunk read together: as many as keep the bytes read within the bound, at least
+// one. Each is read kRecordBytesRead long, whatever the record size says.
+std::uint32_t RecordsPerRead(std::uint32_t recordSize)
+{
+    const std::size_t stride = std::max<std::size_t>(recordSize, kRecordBytesRead);
+    return static_cast<std::uint32_t>(std::max<std::size_t>(1, kMostRecordBytesRead / stride));
+}
+
+// The bytes of `count` records of a chunk from its `first` on, read in one piece as far as the
+// file holds them; none when the chunk has no offset.
+std::span<const std::uint8_t> ReadRecords(ByteReader& stream, const XavcTables& tables, std::optional<std::int64_t> chunkOffset,
+                                          std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& bytes)
+{
+    if (!chunkOffset)
+        return {};
+    // Both factors are below 2^32, the chunk offset too: the sum stays below 2^64.
+    const std::uint64_t start = static_cast<std::uint64_t>(*chunkOffset) + std::uint64_t{first} * tables.xavcRecordSize;
+    const auto size = static_cast<std::uint64_t>(stream.Size());
+    if (start >= size)
+        return {};
+    const std::size_t span = std::size_t{count - 1} * tables.xavcRecordSize + kRecordBytesRead;
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(span, size - start)));
+    stream.Seek(static_cast<std::int64_t>(start));
+    return std::span<const std::uint8_t>(bytes).first(stream.ReadOnce(bytes.data(), bytes.size()));
+}
+
+// Hands on `count` records read together, numbering their frames on; a record the bytes do not
+// hold whole is handed on empty, as its frame decoded alone is.
+void HandOnRecords(std::span<const std::uint8_t> held, std::uint32_t recordSize, std::uint32_t count, std::uint32_t& frame,
+                   const std::function<void(std::uint32_t frame, CamcorderRecording& recording)>& onFrame)
+{
+    for (std::uint32_t record = 0; record < count; ++record) {
+        const std::size_t at = std::size_t{record} * recordSize;
+        CamcorderRecording recording;
+        if (at + kRecordBytesRead <= held.size())
+            Decode(held.subspan(at, kRecordBytesRead), recording);
+        onFrame(frame++, recording);
+    }
+}
+
 }  // namespace
 
 void DecodeXavcFrameRecord(ByteReader& stream, const XavcTables& tables, CamcorderRecording& recording)
 {
     recording = CamcorderRecording{};
-    if (tables.xavcChunkIndex >= tables.xavcChunkCount)
+    const std::optional<std::int64_t> chunkOffset = ChunkOffset(stream, tables, tables.xavcChunkIndex);
+    if (!chunkOffset)
         return;
-    stream.Seek(tables.xavcChunkOffsetTable + 4 * static_cast<std::int64_t>(tables.xavcChunkIndex));
-    std::array<std::uint8_t, 4> offsetBytes{};
-    // A chunk offset the table in the file does not hold is no offset.
-    if (stream.Read(offsetBytes.data(), offsetBytes.size()) < offsetBytes.size())
-        return;
-    const std::int64_t chunkOffset =
-        (std::int64_t{offsetBytes[0]} << 24) | (offsetBytes[1] << 16) | (offsetBytes[2] << 8) | offsetBytes[3];
-    stream.Seek(chunkOffset + static_cast<std::int64_t>(tables.xavcSampleInChunk) * tables.xavcRecordSize);
+    stream.Seek(*chunkOffset + static_cast<std::int64_t>(tables.xavcSampleInChunk) * tables.xavcRecordSize);
     std::array<std::uint8_t, kRecordBytesRead> bytes{};
     // A record the file does not hold whole is not decoded.
     if (stream.Read(bytes.data(), bytes.size()) < bytes.size())
         return;
     Decode(bytes, recording);
+}
+
+void ScanXavcFrameRecords(ByteReader& stream, const XavcTables& tables, std::uint32_t frames,
+                          const std::function<void(std::uint32_t frame, CamcorderRecording& recording)>& onFrame)
+{
+    if (tables.xavcSamplesPerChunk == 0)
+        return;
+    const std::uint32_t perRead = RecordsPerRead(tables.xavcRecordSize);
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t frame = 0;
+    for (std::uint32_t chunk = 0; chunk < tables.xavcChunkCount && frame < frames; ++chunk) {
+        const std::optional<std::int64_t> chunkOffset = ChunkOffset(stream, tables, chunk);
+        const std::uint32_t records = std::min(tables.xavcSamplesPerChunk, frames - frame);
+        for (std::uint32_t first = 0; first < records;) {
+            const std::uint32_t count = std::min(perRead, records - first);
+            HandOnRecords(ReadRecords(stream, tables, chunkOffset, first, count, bytes), tables.xavcRecordSize, count, frame, onFrame);
+            first += count;
+        }
+    }
 }
 
 }  // namespace lumetrak

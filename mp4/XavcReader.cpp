@@ -156,6 +156,17 @@ void XavcReader::DecodeFrameRecord(CamcorderRecording& recording)
     recording.model = model_;
 }
 
+void XavcReader::ScanFrameRecords(const std::function<void(std::int32_t frame, const CamcorderRecording& recording)>& onFrame)
+{
+    const std::optional<std::int32_t> last = LastFrame();
+    if (!last)
+        return;
+    ScanXavcFrameRecords(reader_, tables_, static_cast<std::uint32_t>(*last) + 1, [&](std::uint32_t frame, CamcorderRecording& recording) {
+        recording.model = model_;
+        onFrame(static_cast<std::int32_t>(frame), recording);
+    });
+}
+
 std::optional<BitrateMeasurement> XavcReader::MeasureBitrate(double clipFrameRate)
 {
     return MeasureXavcBitrate(reader_, tables_, clipFrameRate);

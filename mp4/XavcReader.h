@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
     bool PositionFrame(std::int32_t frame) { return tables_.PositionFrame(frame); }
     // The recording record of the frame positioned, with the clip's model.
     void DecodeFrameRecord(CamcorderRecording& recording);
+    // Every frame's record in frame order with the clip's model, as DecodeFrameRecord gives it,
+    // each chunk's records read at once; ends at the first frame the chunks do not hold.
+    void ScanFrameRecords(const std::function<void(std::int32_t frame, const CamcorderRecording& recording)>& onFrame);
     std::optional<BitrateMeasurement> MeasureBitrate(double clipFrameRate);
 
     // The frame rate of the clip's video track; 0 when its boxes do not say.

@@ -296,15 +296,11 @@ void Clip::Readers::MeasureBitrate()
 
 void Clip::Readers::ScanXavcFrames(const std::function<void(const ScannedLines&)>& onPicture)
 {
-    // Frames are positioned in order: the first that the chunks do not hold ends the scan. The
-    // count runs in 64 bits, as the last frame may be the largest 32-bit frame number.
-    for (std::int64_t frame = 0; frame <= lastFrame.value_or(-1); ++frame) {
-        if (!xavc.PositionFrame(static_cast<std::int32_t>(frame)))
-            break;
+    xavc.ScanFrameRecords([&](std::int32_t frame, const CamcorderRecording& recording) {
         RecordingData frameRecord;
-        xavc.DecodeFrameRecord(frameRecord.camcorder);
+        frameRecord.camcorder = recording;
         onPicture(Scanned(static_cast<double>(frame) / frameRate, frameRecord, ClipKind::Xavc));
-    }
+    });
 }
 
 // Closes the file and frees the packet buffer: nothing is held between refreshes.

@@ -49,11 +49,14 @@ std::vector<std::uint8_t> HeldBytes(const std::vector<std::uint8_t>& file, std::
     return {file.begin() + offset, file.begin() + end};
 }
 
+using SourceRead = std::size_t (ClipSource::*)(std::int64_t offset, std::uint8_t* destination, std::size_t count);
+
 // The bytes a read through the source says it gave; the bytes behind them must be left as they were.
-std::vector<std::uint8_t> ReadThrough(ClipSource& source, std::int64_t offset, std::size_t count)
+std::vector<std::uint8_t> ReadThrough(ClipSource& source, std::int64_t offset, std::size_t count,
+                                      SourceRead read = &ClipSource::ReadAt)
 {
     std::vector<std::uint8_t> destination(count + kGuardBytes, kUntouched);
-    const std::size_t got = source.ReadAt(offset, destination.data(), count);
+    const std::size_t got = (source.*read)(offset, destination.data(), count);
     EXPECT_LE(got, count);
     const auto behind = destination.begin() + static_cast<std::ptrdiff_t>(std::min(got, count));
     EXPECT_TRUE(std::all_of(behind, destination.end(), [](std::uint8_t byte) { return byte == kUntouched; }))
@@ -92,6 +95,7 @@ public:
         const std::vector<std::uint8_t> held = HeldBytes(nowHeld, offset, count);
         EXPECT_TRUE(SameBytes(ReadThrough(direct_, offset, count), held)) << "read directly";
         EXPECT_TRUE(SameBytes(ReadThrough(buffered_, offset, count), held)) << "read through the blocks";
+        EXPECT_TRUE(SameBytes(ReadThrough(buffered_, offset, count, &ClipSource::ReadOnceAt), held)) << "read once";
     }
 
     std::int64_t Size() const { return static_cast<std::int64_t>(bytes_.size()); }
@@ -255,6 +259,24 @@ TEST(ABufferedClipSource, servesNothingOfTheBlockReadLastOnceClosed)
     source.buffered.Close();
     std::uint8_t packet[192];
     EXPECT_EQ(source.buffered.ReadAt(292, packet, sizeof packet), 0u);
+}
+
+// Bytes a pass reads once (a chunk's records far from the last) reach the file as asked, and the
+// blocks held stay for the reads around them.
+TEST(ABufferedClipSource, passesAReadOnceToTheFileAsAskedKeepingItsBlocks)
+{
+    CountedBlocks source(NoiseBytes(4 * kBlock, 12));
+    ASSERT_TRUE(source.buffered.Open());
+    ReadThrough(source.buffered, 100, 192);
+    ASSERT_EQ(source.counted.reads, 1u);
+    EXPECT_EQ(ReadThrough(source.buffered, 3 * kBlock + 10, 2880, &ClipSource::ReadOnceAt).size(), 2880u);
+    EXPECT_EQ(source.counted.reads, 2u);
+    EXPECT_EQ(source.counted.bytesRead, static_cast<std::uint64_t>(kBlock + 2880));
+    ReadThrough(source.buffered, 292, 192);
+    ReadThrough(source.buffered, 3 * kBlock + 10, 192);
+    EXPECT_EQ(source.counted.reads, 3u);
+    source.buffered.Close();
+    EXPECT_TRUE(ReadThrough(source.buffered, 100, 192, &ClipSource::ReadOnceAt).empty());
 }
 
 std::vector<std::uint8_t> CamcorderClipBytes()

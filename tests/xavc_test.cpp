@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 #include <variant>
 
+#include "core/BufferedClipSource.h"
 #include "fixtures/ClipUnderTest.h"
 #include "fixtures/XavcBuilder.h"
 #include "mp4/TrackTiming.h"
@@ -351,6 +355,224 @@ TEST(AnXavcClip, readsItsFrameRateOnlyFromFieldsItsBoxesHold)
         EXPECT_DOUBLE_EQ(FirstTrackFrameRate(stream, static_cast<std::int64_t>(bytes.size())), c.rate);
     }
 }
+
+// --- The scan ----------------------------------------------------------------------------------
+
+// A clip's bytes, noting every read asked of them: where, how many bytes asked and given. The
+// bytes may change while the clip is open, as a file on a share does.
+class NotingSource final : public ClipSource {
+public:
+    struct Read {
+        std::int64_t offset = 0;
+        std::size_t asked = 0;
+        std::size_t given = 0;
+    };
+
+    explicit NotingSource(std::vector<std::uint8_t> bytes) : bytes(std::move(bytes)) {}
+    bool Open() override { return open_ = true; }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    std::int64_t Size() const override { return static_cast<std::int64_t>(bytes.size()); }
+    std::size_t ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count) override
+    {
+        const std::size_t given = open_ ? BytesHeld(Size(), offset, count) : 0;
+        if (given > 0)
+            std::memcpy(destination, bytes.data() + offset, given);
+        reads.push_back({offset, count, given});
+        return given;
+    }
+
+    std::size_t ReadsPastTheData() const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(reads.begin(), reads.end(), [](const Read& read) { return read.given < read.asked; }));
+    }
+
+    std::vector<std::uint8_t> bytes;
+    std::vector<Read> reads;
+
+private:
+    bool open_ = false;
+};
+
+std::unique_ptr<Clip> OpenedClip(ClipSource& source)
+{
+    auto opened = Clip::Open(source, HostFacts{});
+    auto* clip = std::get_if<std::unique_ptr<Clip>>(&opened);
+    return clip ? std::move(*clip) : nullptr;
+}
+
+std::vector<ScannedLines> Scan(Clip& clip)
+{
+    std::vector<ScannedLines> scanned;
+    ClipRefusal refusal = ClipRefusal::None;
+    EXPECT_TRUE(clip.ScanRecordingData([&](const ScannedLines& picture) { scanned.push_back(picture); }, refusal));
+    return scanned;
+}
+
+// Where the field lies that stands `offset` bytes behind the type of the metadata track's box of
+// this type: the last box of the type in the clip, as that track follows the video track's.
+std::size_t MetadataField(const std::vector<std::uint8_t>& bytes, const std::string& type, std::size_t offset)
+{
+    const auto at = std::find_end(bytes.begin(), bytes.end(), type.begin(), type.end());
+    if (at == bytes.end())
+        throw std::invalid_argument("no " + type + " box");
+    return static_cast<std::size_t>(at - bytes.begin()) + offset;
+}
+
+std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
+           bytes[at + 3];
+}
+
+void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t word)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(word >> (24 - 8 * i));
+}
+
+// The fields of the metadata track the scan reads: behind each box's type its version and flags,
+// then the chunk count and offsets ('stco'), the record size ('stsz'), the entry count and the
+// first entry's first chunk and records per chunk ('stsc').
+constexpr std::size_t kChunkCount = 8;
+constexpr std::size_t kFirstChunkOffset = 12;
+constexpr std::size_t kRecordSize = 8;
+constexpr std::size_t kRecordsPerChunk = 16;
+
+std::vector<std::uint32_t> ChunkOffsetsIn(const std::vector<std::uint8_t>& bytes)
+{
+    const std::size_t count = WordAt(bytes, MetadataField(bytes, "stco", kChunkCount));
+    std::vector<std::uint32_t> offsets;
+    for (std::size_t chunk = 0; chunk < count; ++chunk)
+        offsets.push_back(WordAt(bytes, MetadataField(bytes, "stco", kFirstChunkOffset + 4 * chunk)));
+    return offsets;
+}
+
+void SetChunkOffset(std::vector<std::uint8_t>& bytes, std::size_t chunk, std::uint32_t offset)
+{
+    PutWord(bytes, MetadataField(bytes, "stco", kFirstChunkOffset + 4 * chunk), offset);
+}
+
+// A clip of GOPs whose video lies more than a block of the buffered source apart, the last GOP
+// cut short, as a camera's clip ends: each chunk's records must be read where they are.
+TEST(AScanOfAnXavcClip, readsEachChunksRecordsInOneReadOfTheirOwnInOrder)
+{
+    XavcClipDescription description;
+    description.frames = 20 * 12 - 5;
+    description.gopLength = 12;
+    description.videoInMdat = true;
+    description.videoSampleSize = [](int) { return 8000u; };
+    NotingSource file(BuildXavcClip(description));
+    BufferedClipSource buffered(file);
+    const std::unique_ptr<Clip> clip = OpenedClip(buffered);
+    ASSERT_TRUE(clip);
+    file.reads.clear();
+
+    EXPECT_EQ(Scan(*clip).size(), 235u);
+
+    const std::vector<std::uint32_t> chunkOffsets = ChunkOffsetsIn(file.bytes);
+    ASSERT_EQ(chunkOffsets.size(), 20u);
+    std::vector<NotingSource::Read> recordReads;
+    std::uint64_t bytesRead = 0;
+    for (const NotingSource::Read& read : file.reads) {
+        bytesRead += read.given;
+        if (std::find(chunkOffsets.begin(), chunkOffsets.end(), read.offset) != chunkOffsets.end())
+            recordReads.push_back(read);
+    }
+    ASSERT_EQ(recordReads.size(), chunkOffsets.size());
+    for (std::size_t chunk = 0; chunk < chunkOffsets.size(); ++chunk) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(recordReads[chunk].offset, chunkOffsets[chunk]);
+        EXPECT_EQ(recordReads[chunk].given, (chunk == 19 ? 7u : 12u) * 240u);
+    }
+    // Beside them only the blocks that hold the table of chunk offsets.
+    constexpr std::uint64_t kRecordBytes = 235 * 240;
+    EXPECT_LE(file.reads.size(), chunkOffsets.size() + 2);
+    EXPECT_LE(bytesRead, kRecordBytes + 2 * BufferedClipSource::kBlockSize);
+    EXPECT_EQ(file.ReadsPastTheData(), 0u);
+}
+
+struct ScanCase {
+    std::string name;
+    std::function<void(XavcClipDescription&)> describe;
+    // The file as the clip is opened, and as the scan and the refreshes then find it.
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    std::function<void(std::vector<std::uint8_t>&)> changeAfterOpening;
+    std::size_t framesScanned;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
+const auto kAsBuilt = [](std::vector<std::uint8_t>&) {};
+const auto kCamerasClip = [](XavcClipDescription&) {};
+
+std::vector<ScanCase> ScanCases()
+{
+    return {
+        {"AsTheCameraWritesIt", kCamerasClip, kAsBuilt, kAsBuilt, 30},
+        {"ARecordPerChunk", [](auto& d) { d.gopLength = 1; }, kAsBuilt, kAsBuilt, 30},
+        {"RecordsOf512Bytes", [](auto& d) { d.recordSize = 512; }, kAsBuilt, kAsBuilt, 30},
+        {"RecordsShorterThanTheBytesDecoded", [](auto& d) { d.recordSize = 200; }, kAsBuilt, kAsBuilt, 30},
+        {"AChunkOfMoreRecordsThanOneRead", [](auto& d) { d.frames = 700; d.gopLength = 600; }, kAsBuilt, kAsBuilt, 700},
+        {"AChunkOffsetBeyondTheFile", kCamerasClip, [](auto& b) { SetChunkOffset(b, 1, 0xFFFFFFF0); }, kAsBuilt, 30},
+        {"AChunkCutByTheFilesEnd", kCamerasClip,
+         [](auto& b) { SetChunkOffset(b, 1, static_cast<std::uint32_t>(b.size() - 500)); }, kAsBuilt, 30},
+        {"FewerChunksThanTheFramesNeed", kCamerasClip,
+         [](auto& b) { PutWord(b, MetadataField(b, "stco", kChunkCount), 2); }, kAsBuilt, 24},
+        {"MoreChunksCountedThanTheTableHolds", kCamerasClip,
+         [](auto& b) { PutWord(b, MetadataField(b, "stco", kChunkCount), 1000); }, kAsBuilt, 30},
+        {"NoRecordsPerChunk", kCamerasClip, [](auto& b) { PutWord(b, MetadataField(b, "stsc", kRecordsPerChunk), 0); },
+         kAsBuilt, 0},
+        {"ARecordSizeNoCameraWrites", kCamerasClip,
+         [](auto& b) { PutWord(b, MetadataField(b, "stsz", kRecordSize), 0x7FFFFFFF); }, kAsBuilt, 30},
+        {"ARecordSizeOfNothing", kCamerasClip, [](auto& b) { PutWord(b, MetadataField(b, "stsz", kRecordSize), 0); },
+         kAsBuilt, 30},
+        {"CutInItsRecordsAfterOpening", kCamerasClip, kAsBuilt,
+         [](auto& b) { b.resize(ChunkOffsetsIn(b).at(1) + 1000); }, 30},
+        {"GrownAfterOpening", kCamerasClip, kAsBuilt, [](auto& b) { b.resize(b.size() + 5000, 0x55); }, 30},
+    };
+}
+
+class AnXavcClipScanned : public testing::TestWithParam<ScanCase> {};
+
+// What the scan lists of each frame is what a refresh at the frame shows, however the tables
+// are damaged; the scan reads nothing the file does not hold and ends where the refreshes do.
+TEST_P(AnXavcClipScanned, listsEveryFrameAsItsRefreshShowsIt)
+{
+    const ScanCase& c = GetParam();
+    XavcClipDescription description;
+    description.frames = 30;
+    description.record = [](int frame) { return RecordOfFrame(0xB5, 0, frame); };
+    c.describe(description);
+    std::vector<std::uint8_t> bytes = BuildXavcClip(description);
+    c.damage(bytes);
+    NotingSource file(bytes);
+    const std::unique_ptr<Clip> clip = OpenedClip(file);
+    ASSERT_TRUE(clip);
+    c.changeAfterOpening(file.bytes);
+    file.reads.clear();
+
+    const std::vector<ScannedLines> scanned = Scan(*clip);
+
+    EXPECT_EQ(file.ReadsPastTheData(), 0u);
+    ASSERT_EQ(scanned.size(), c.framesScanned);
+    for (std::size_t frame = 0; frame < scanned.size(); ++frame) {
+        SCOPED_TRACE(frame);
+        const FrameLines refreshed = clip->LinesOfFrame(static_cast<std::int32_t>(frame), false);
+        ASSERT_EQ(refreshed.outcome, FrameLines::Outcome::Shown);
+        EXPECT_EQ(scanned[frame].lines, refreshed.lines);
+        EXPECT_EQ(scanned[frame].values, refreshed.values);
+        EXPECT_DOUBLE_EQ(scanned[frame].time, static_cast<double>(frame) / clip->FrameRate());
+    }
+    if (scanned.size() < static_cast<std::size_t>(description.frames)) {
+        const auto beyond = static_cast<std::int32_t>(scanned.size());
+        EXPECT_EQ(clip->LinesOfFrame(beyond, false).outcome, FrameLines::Outcome::NotReached);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, AnXavcClipScanned, testing::ValuesIn(ScanCases()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumetrak
