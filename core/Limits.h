@@ -48,8 +48,6 @@ inline constexpr std::size_t kMostHeldPictures = 64;
 // Blocks read looking for the next packet of a picture's video stream.
 inline constexpr int kContinuationBlocks = 6;
 
-// Jump corrections allowed per picture scan.
-inline constexpr int kSeekCorrections = 10;
 
 // Characters of one text read from a still's Exif block (model, date, lens): the reader's working
 // buffer holds 104 wide characters, its terminating zero included. Longer texts are cut.

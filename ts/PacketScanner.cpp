@@ -16,7 +16,6 @@ constexpr std::size_t kLargestBlock = limits::kPacketSize;
 
 // Packets passed over after a picture that is of no use to the current scan.
 constexpr std::int64_t kSkipAfterPtsOnlyDetecting = 25;
-constexpr std::int64_t kSkipAfterPtsOnlySeeking = 50;
 constexpr std::int64_t kSkipAfterBPicture = 50;
 constexpr std::int64_t kSkipAfterPFieldCoded = 27;
 constexpr std::int64_t kSkipAfterPFrameCoded = 150;
@@ -137,9 +136,9 @@ void PacketScanner::NoteBlockRead(std::int64_t blockIndex)
     nextBlockInTurn_ = blockIndex + 1;
 }
 
-// Notes the picture start in the index; returns the picture start met just before it, where no
-// block between the two went unread.
-std::optional<std::int64_t> PacketScanner::NotePictureStart(const PictureStart& start)
+// Notes the picture start in the index, with the picture start met just before it where no block
+// between the two went unread.
+void PacketScanner::NotePictureStart(const PictureStart& start)
 {
     const std::optional<std::int64_t> previous =
         lastPictureBlock_ && *lastPictureBlock_ < start.blockIndex ? lastPictureBlock_ : std::nullopt;
@@ -153,7 +152,6 @@ std::optional<std::int64_t> PacketScanner::NotePictureStart(const PictureStart& 
         lastPictureBlock_ = start.blockIndex;
         nextBlockInTurn_ = start.blockIndex + 1;
     }
-    return previous;
 }
 
 void PacketScanner::NoteRecordingData(bool present)

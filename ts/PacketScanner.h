@@ -147,7 +147,7 @@ private:
 
     bool ReadBlock();
     void NoteBlockRead(std::int64_t blockIndex);
-    std::optional<std::int64_t> NotePictureStart(const PictureStart& start);
+    void NotePictureStart(const PictureStart& start);
     void NoteRecordingData(bool present);
     void ScanPtsOnly(ScanRun& run);
     void ScanPtsAndDts(ScanRun& run);
