@@ -3,9 +3,10 @@
 # GoogleTest, nlohmann's JSON parser that reads the command's JSON lines in the tests, ffmpeg that
 # reads its subtitles back, ExifTool that the sample stills' values are checked against, the
 # mingw-w64 cross compiler for the Windows binaries, Wine to run them, Xvfb for the plug-in's
-# window tests, and clang with libFuzzer and the sanitizer runtimes (libclang-rt) for the fuzz
-# targets, with llvm-symbolizer (llvm) for the findings' stacks. Does nothing when all are
-# already installed.
+# window tests, clang with libFuzzer and the sanitizer runtimes (libclang-rt) for the fuzz
+# targets, with llvm-symbolizer (llvm) for the findings' stacks, and gpsbabel that reads the GPS
+# tracks back and Python whose csv module reads the tables. Does nothing when all are already
+# installed.
 set -euo pipefail
 
 packages=(
@@ -24,6 +25,8 @@ packages=(
     clang
     libclang-rt-14-dev
     llvm
+    gpsbabel
+    python3
 )
 
 installed()
