@@ -44,8 +44,11 @@ std::string Cell(const std::optional<std::wstring>& value)
 std::string Row(const std::vector<RecordField>& fields, std::string (*cell)(const RecordField&))
 {
     std::string row;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        row += (i == 0 ? "" : ",") + cell(fields[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            row += ',';
+        row += cell(fields[i]);
+    }
     return row + "\r\n";
 }
 

@@ -69,7 +69,9 @@ std::string JsonMembers(const std::vector<RecordField>& fields)
     for (const RecordField& field : fields) {
         if (!members.empty())
             members += ", ";
-        members += "\"" + std::string(field.key) + "\": ";
+        members += '"';
+        members += field.key;
+        members += "\": ";
         if (!field.value)
             members += "null";
         else
@@ -161,8 +163,11 @@ std::vector<RecordField> ValueFields(const RecordingValues& v)
 
 std::string JsonLine(const std::string& file, const ShownFrame& shown)
 {
-    return "{" + JsonMembers(LineFields(file, shown, shown.time.has_value())) + ", \"values\": {" +
-           JsonMembers(ValueFields(shown.values)) + "}}\n";
+    std::string line = "{";
+    line += JsonMembers(LineFields(file, shown, shown.time.has_value()));
+    line += ", \"values\": {";
+    line += JsonMembers(ValueFields(shown.values));
+    return line + "}}\n";
 }
 
 SubRipWriter::SubRipWriter(std::vector<CueLine> lines, double frameRate, std::optional<std::int32_t> lastFrame)

@@ -86,7 +86,8 @@ bool GpxDocument::AddWaypoint(const std::string& file, const RecordingValues& va
     const std::optional<Position> position = PositionOf(values);
     if (!position)
         return false;
-    waypoints_ += " " + PointStart("wpt", *position) + ElevationAndTime(values) + "<name>" + XmlText(file) + "</name></wpt>\n";
+    waypoints_ += ' ';
+    waypoints_ += PointStart("wpt", *position) + ElevationAndTime(values) + "<name>" + XmlText(file) + "</name></wpt>\n";
     return true;
 }
 
