@@ -4,9 +4,11 @@
 # reads its subtitles back, ExifTool that the sample stills' values are checked against, the
 # mingw-w64 cross compiler for the Windows binaries, Wine to run them, Xvfb for the plug-in's
 # window tests, clang with libFuzzer and the sanitizer runtimes (libclang-rt) for the fuzz
-# targets, with llvm-symbolizer (llvm) for the findings' stacks, and gpsbabel that reads the GPS
-# tracks back and Python whose csv module reads the tables. Does nothing when all are already
-# installed.
+# targets, with llvm-symbolizer (llvm) for the findings' stacks; gpsbabel that reads the GPS
+# tracks back and Python whose csv module reads the tables; and for the packages help2man that
+# makes the manual page, groff that lays it out in its test, dpkg-dev whose dpkg-shlibdeps gives
+# the Debian package its dependencies, lintian that checks it, and unzip for the zip. Does
+# nothing when all are already installed.
 set -euo pipefail
 
 packages=(
@@ -27,6 +29,11 @@ packages=(
     llvm
     gpsbabel
     python3
+    help2man
+    groff-base
+    dpkg-dev
+    lintian
+    unzip
 )
 
 installed()
