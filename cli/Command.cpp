@@ -1,8 +1,8 @@
 #include "cli/Command.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 #include <variant>
 
@@ -21,11 +21,14 @@ std::string Utf8Path(const fs::path& path)
     return std::string(text.begin(), text.end());
 }
 
+// ".gpx" in any case, compared letter by letter rather than through the locale.
 bool NamesGpxFile(const fs::path& path)
 {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
-    return extension == ".gpx";
+    const std::u8string extension = path.extension().u8string();
+    constexpr std::u8string_view kGpx = u8".gpx";
+    return extension.size() == kGpx.size() && std::equal(extension.begin(), extension.end(), kGpx.begin(), [](char8_t c, char8_t lower) {
+               return c == lower || (c >= u8'A' && c <= u8'Z' && c - u8'A' + u8'a' == lower);
+           });
 }
 
 }  // namespace

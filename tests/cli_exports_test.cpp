@@ -392,9 +392,12 @@ TEST_F(AFolderWithPositions, getsOneFileForTheWholeFolderWithAGpxName)
     ExpectPointOf(read.tracks[1].segments[0][99], *kAcrossTheLines[3], 3);
     ASSERT_EQ(read.waypoints.size(), 1u);
     EXPECT_EQ(read.waypoints[0].name, "Holiday & Co/photo.jpg");
-    // The same document to standard output.
+    // The same document to standard output, and to a name whose extension is in capitals.
     const ToolRun toOutput = RunLumetrak({"--gpx", "-r", "Holiday & Co"}, folder.Path());
     EXPECT_EQ(toOutput.out, ReadText(folder / "trip & more.gpx"));
+    const ToolRun capitals = RunLumetrak({"--gpx", "-r", "-o", "TRIP.GPX", "Holiday & Co"}, folder.Path());
+    EXPECT_EQ(capitals.status, 0) << testing::PrintToString(capitals);
+    EXPECT_EQ(ReadText(folder / "TRIP.GPX"), toOutput.out);
 }
 
 TEST_F(TheGpsTrack, isNeverWrittenOverAClip)
