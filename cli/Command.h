@@ -7,6 +7,7 @@
 
 #include "cli/ClipFrames.h"
 #include "cli/CommandLine.h"
+#include "cli/GpxDocument.h"
 #include "cli/InputFiles.h"
 #include "cli/Progress.h"
 
@@ -23,10 +24,16 @@ public:
 private:
     bool ShowFile(const InputFile& file);
     bool ShowFrames(ClipFrames& clip, const InputFile& file);
-    bool ScanFrames(ClipFrames& clip, const InputFile& file);
+    void Show(const InputFile& file, const ShownFrame& shown);
     bool WriteSubtitles(ClipFrames& clip, const InputFile& file);
-    bool Deliver(const InputFile& file, const std::string& subtitles);
-    std::filesystem::path SubtitlePath(const InputFile& file) const;
+    bool AddPositions(ClipFrames& clip, const InputFile& file);
+    bool AddTrack(ClipFrames& clip, const InputFile& file, GpxDocument& document);
+    bool DeliverDocument(const InputList& inputs);
+    bool Deliver(const InputFile& file, const std::string& text, const std::string& what);
+    bool WriteOutputFile(const std::filesystem::path& target, const std::string& text, const std::string& what,
+                         const std::string& name);
+    bool OutputIsFolder(bool several) const;
+    std::filesystem::path OutputPath(const InputFile& file, const char* extension) const;
     void PrintText(const InputFile& file, const ShownFrame& shown);
     void Write(const std::string& text);
     void Say(const std::string& name, const std::string& message);
@@ -39,8 +46,11 @@ private:
     bool headers_ = false;
     bool outputIsFolder_ = false;
     bool anyBlock_ = false;
+    bool anyOpened_ = false;
     const InputFile* headed_ = nullptr;
-    std::set<std::filesystem::path> subtitlesWritten_;
+    std::set<std::filesystem::path> written_;
+    // With --gpx to standard output or one file: every file's positions.
+    GpxDocument positions_;
 };
 
 }  // namespace lumetrak::cli

@@ -184,11 +184,8 @@ bool SetTimeRangeEnd(Options& options, std::string_view value)
     return Store(ParseClipTime(value), [&](ClipTime time) { TimeRangeOf(options).*End = time; });
 }
 
-// Text is the default: a form other than the one asked for was asked for before.
 bool SetForm(Options& options, OutputForm form)
 {
-    if (options.form != OutputForm::Text && options.form != form)
-        return false;
     options.form = form;
     return true;
 }
@@ -198,10 +195,10 @@ const OptionRule kRules[] = {
     {"--version", "", false, Selector::None, [](Options& o, std::string_view) { return o.version = true; }, ""},
     {"--recursive", "-r", false, Selector::None, [](Options& o, std::string_view) { return o.recursive = true; }, ""},
     {"--bitrate", "", false, Selector::None, [](Options& o, std::string_view) { return o.withBitrate = true; }, ""},
-    {"--json", "", false, Selector::None, [](Options& o, std::string_view) { return SetForm(o, OutputForm::Json); },
-     "--json and --srt exclude each other"},
-    {"--srt", "", false, Selector::None, [](Options& o, std::string_view) { return SetForm(o, OutputForm::Subtitles); },
-     "--json and --srt exclude each other"},
+    {"--json", "", false, Selector::None, [](Options& o, std::string_view) { return SetForm(o, OutputForm::Json); }, ""},
+    {"--csv", "", false, Selector::None, [](Options& o, std::string_view) { return SetForm(o, OutputForm::Csv); }, ""},
+    {"--srt", "", false, Selector::None, [](Options& o, std::string_view) { return SetForm(o, OutputForm::Subtitles); }, ""},
+    {"--gpx", "", false, Selector::None, [](Options& o, std::string_view) { return SetForm(o, OutputForm::Gpx); }, ""},
     {"--scan", "", false, Selector::Scan, [](Options& o, std::string_view) { return o.scan = true; }, ""},
     {"--frame", "", true, Selector::Frame,
      [](Options& o, std::string_view v) {
@@ -278,6 +275,7 @@ private:
     const std::vector<std::string>& arguments_;
     ParseResult result_;
     Selector selector_ = Selector::None;
+    std::string_view formOption_;  // the option that chose the output form, if one did
     bool cueLinesGiven_ = false;
 };
 
@@ -317,8 +315,13 @@ std::string Parser::Option(std::size_t& index)
         value = arguments_[++index];
     if (rule->takesValue && !value)
         return std::string(rule->needs);
+    const OutputForm formBefore = result_.options.form;
     if (!rule->apply(result_.options, value.value_or("")))
         return std::string(rule->needs);
+    if (result_.options.form != formBefore && !formOption_.empty())
+        return std::string(formOption_) + " and " + name + " exclude each other: one output form at a time";
+    if (result_.options.form != formBefore)
+        formOption_ = rule->name;
     if (rule->selector != Selector::None && selector_ != Selector::None && selector_ != rule->selector)
         return std::string(SelectorName(rule->selector)) + " cannot be combined with " + std::string(SelectorName(selector_)) +
                ": frames are named one way at a time";
@@ -337,14 +340,21 @@ std::string Parser::Combinations() const
     if (options.inputs.empty())
         return "no FILE or FOLDER given";
     const bool subtitles = options.form == OutputForm::Subtitles;
+    const bool track = options.form == OutputForm::Gpx;
     if (subtitles && selector_ != Selector::None)
         return "--srt covers the whole clip: it takes no " + std::string(SelectorName(selector_));
-    if (options.scan && options.withBitrate)
-        return "--scan lists the recording data of each picture: it takes no --bitrate";
+    if (track && selector_ == Selector::TimeRange && !std::get<TimeRange>(options.frames).everySeconds)
+        return "--gpx takes --from and --to only with --every: without it, every picture of the clip is a point";
+    if (track && selector_ != Selector::None && selector_ != Selector::TimeRange)
+        return "--gpx covers every picture of the clip, or with --every the frame shown every T: it takes no " +
+               std::string(SelectorName(selector_));
+    if ((options.scan || track) && options.withBitrate)
+        return std::string(track ? "--gpx writes positions" : "--scan lists the recording data of each picture") +
+               ": it takes no --bitrate";
     if (!subtitles && cueLinesGiven_)
         return "--srt-lines goes with --srt";
-    if (!subtitles && !options.outputPath.empty())
-        return "-o goes with --srt; other output goes to standard output";
+    if (!subtitles && !track && !options.outputPath.empty())
+        return "-o goes with --srt and --gpx; other output goes to standard output";
     return {};
 }
 
@@ -378,21 +388,22 @@ std::string UsageText()
            "stabiliser, white balance, exposure, shutter, aperture, gain, focus, focal length,\n"
            "camera model, GPS) for frames of the clip, as the clip information dialog shows it.\n"
            "Reads camcorder transport streams (.m2ts, .mts, and .ts remuxed into 188-byte\n"
-           "packets), XAVC MP4 clips, MP4 clips with Exif, a camcorder's H.264 pictures in MP4\n"
-           "and QuickTime files (.mp4, .m4v, .mov: remuxed or recorded so) and JPEG stills.\n"
-           "Clips are only read, never written.\n"
+           "packets), XAVC MP4 clips, MP4 clips with Exif, a camcorder's H.264 pictures in MP4,\n"
+           "QuickTime and Matroska files (.mp4, .m4v, .mov, .mkv: remuxed or recorded so) and\n"
+           "JPEG stills. Clips are only read, never written.\n"
            "\n"
            "Files and folders:\n"
            "  FILE|FOLDER...      each file, and the clips and stills of each folder (.m2ts,\n"
-           "                      .mts, .ts, .mp4, .m4v, .mov, .jpg, .jpeg; hidden ones left\n"
-           "                      out), in name order; with several, each file's lines come\n"
+           "                      .mts, .ts, .mp4, .m4v, .mov, .mkv, .jpg, .jpeg; hidden ones\n"
+           "                      left out), in name order; with several, each file's lines come\n"
            "                      under a line ==> FILE <==\n"
            "  -r, --recursive     read the folders' sub-folders too\n"
            "  --                  what follows is a file name, even when it begins with -\n"
            "\n"
            "Frames (one way at a time; default: the first frame):\n"
            "  --frame N           frame N, counted from the clip's first frame\n"
-           "  --frames A:B[:STEP] frames A to B inclusive, every STEP-th (default 1); A: or\n"
+           "  --frames A:B[:STEP]\n"
+           "                      frames A to B inclusive, every STEP-th (default 1); A: or\n"
            "                      A::STEP runs to the clip's last frame, and so does a B beyond it\n"
            "  --time T            the frame shown at time T on the clip's timeline; a time is\n"
            "                      seconds (83.5), hh:mm:ss[.fff] (00:01:23.5) or the offset\n"
@@ -423,12 +434,22 @@ std::string UsageText()
            "                      and values: recorded, utc_offset, exposure_time, f_number,\n"
            "                      gain_db, iso, focal_length_mm, white_balance, stabiliser,\n"
            "                      model, latitude, longitude, altitude_m (null when not held)\n"
+           "  --csv               a table for spreadsheets: a header line, then a row per frame\n"
+           "                      with the columns of --json and of its values (RFC 4180\n"
+           "                      quoting, UTF-8; a cell is empty where JSON has null)\n"
            "  --srt               SubRip subtitles of a clip: one cue for each second of its\n"
            "                      timeline, showing the first frame of that second\n"
            "  --srt-lines LIST    what a cue shows, from date, settings, exposure, camera and\n"
            "                      gps, separated by commas (default: date)\n"
-           "  -o, --output PATH   with --srt: the subtitle file to write; for several files or a\n"
-           "                      folder, the folder to write NAME.srt into for each clip NAME\n"
+           "  --gpx               the GPS positions as GPX 1.1: a track per clip with a point\n"
+           "                      for each picture whose recording data holds a position (with\n"
+           "                      --every T, for the frame shown every T), a waypoint for a\n"
+           "                      still; times in UTC where the clip records its time zone or a\n"
+           "                      GPS time, none where it records neither\n"
+           "  -o, --output PATH   with --srt or --gpx: the file to write; for several files or a\n"
+           "                      folder, the folder to write NAME.srt or NAME.gpx into for each\n"
+           "                      clip NAME (with --gpx, a PATH ending in .gpx is one file for\n"
+           "                      them all)\n"
            "  -h, --help          show this help and exit\n"
            "  --version           show the version and exit\n"
            "\n"
@@ -440,6 +461,8 @@ std::string UsageText()
            "  lumetrak --scan --json clip.mts           every picture's recording data in one pass\n"
            "  lumetrak --srt -o clip.srt clip.mts       the recording date as subtitles\n"
            "  lumetrak --srt -o holiday/ holiday/       NAME.srt beside each clip of the folder\n"
+           "  lumetrak --gpx -o trip.gpx -r holiday/    the route of every clip in one GPX file\n"
+           "  lumetrak --csv -r holiday/ > shoot.csv    each file's first frame in a table\n"
            "\n"
            "Texts from the file are shown with control characters escaped (\\n, \\u001b). A still\n"
            "(or an MP4 clip carrying Exif) has one set of lines: it is printed once, with no\n"

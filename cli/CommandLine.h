@@ -43,7 +43,7 @@ using FrameSelection = std::variant<FrameRange, FrameAtTime, TimeRange>;
 // The lines a subtitle cue shows, in the order given.
 enum class CueLine { Date, Settings, Exposure, Camera, Gps };
 
-enum class OutputForm { Text, Json, Subtitles };
+enum class OutputForm { Text, Json, Csv, Subtitles, Gpx };
 
 struct Options {
     std::vector<std::string> inputs;  // files and folders, UTF-8
@@ -55,7 +55,7 @@ struct Options {
     bool scan = false;  // every picture with recording data, in one pass, instead of frames
     OutputForm form = OutputForm::Text;
     std::vector<CueLine> cueLines{CueLine::Date};
-    std::string outputPath;  // -o: where subtitles go; empty: standard output
+    std::string outputPath;  // -o: where subtitles or a GPS track go; empty: standard output
     bool help = false;
     bool version = false;
 };

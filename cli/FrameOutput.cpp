@@ -38,38 +38,46 @@ std::string CueTime(std::int64_t milliseconds)
     return ToUtf8(MillisecondClockText(static_cast<double>(milliseconds) / 1000.0, L','));
 }
 
-std::string JsonNumber(double value)
+std::wstring JsonNumber(double value)
 {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    return WidenUpToZero(std::string_view(text, static_cast<std::size_t>(result.ptr - text)));
 }
 
-template <typename T, typename Write>
-std::string JsonOr(const std::optional<T>& value, Write write)
+template <typename T, typename Form>
+std::optional<std::wstring> FormOf(const std::optional<T>& value, Form form)
 {
-    return value ? write(*value) : std::string("null");
+    if (!value)
+        return std::nullopt;
+    return form(*value);
 }
 
-// The values the frame's recording data stands for, null where the clip holds none.
-std::string ValuesObject(const RecordingValues& v)
+RecordField Text(std::string_view key, std::optional<std::wstring> value)
 {
-    const auto text = [](const std::string& s) { return JsonString(WidenUpToZero(s)); };
-    const auto number = [](double d) { return JsonNumber(d); };
-    const auto whole = [](int i) { return std::to_string(i); };
-    const auto whiteBalance = [](WhiteBalance w) {
-        const std::optional<std::string> name = WhiteBalanceName(w);
-        return name ? "\"" + *name + "\"" : std::string("null");
-    };
-    return "{\"recorded\": " + JsonOr(v.recorded, [&](const CalendarMoment& m) { return text(MomentText(m)); }) +
-           ", \"utc_offset\": " + JsonOr(v.utcOffsetMinutes, [&](int m) { return text(UtcOffsetText(m)); }) +
-           ", \"exposure_time\": " + JsonOr(v.exposureTime, [&](Rational r) { return text(ExposureTimeText(r)); }) +
-           ", \"f_number\": " + JsonOr(v.fNumber, number) + ", \"gain_db\": " + JsonOr(v.gainDb, whole) +
-           ", \"iso\": " + JsonOr(v.iso, whole) + ", \"focal_length_mm\": " + JsonOr(v.focalLengthMillimetres, whole) +
-           ", \"white_balance\": " + JsonOr(v.whiteBalance, whiteBalance) +
-           ", \"stabiliser\": " + JsonOr(v.stabiliserOn, [](bool on) { return std::string(on ? "true" : "false"); }) +
-           ", \"model\": " + JsonOr(v.model, text) + ", \"latitude\": " + JsonOr(v.latitude, number) +
-           ", \"longitude\": " + JsonOr(v.longitude, number) + ", \"altitude_m\": " + JsonOr(v.altitudeMetres, number) + "}";
+    return RecordField{key, std::move(value), true};
+}
+
+RecordField Number(std::string_view key, std::optional<std::wstring> value)
+{
+    return RecordField{key, std::move(value), false};
+}
+
+std::string JsonMembers(const std::vector<RecordField>& fields)
+{
+    std::string members;
+    for (const RecordField& field : fields) {
+        if (!members.empty())
+            members += ", ";
+        members += '"';
+        members += field.key;
+        members += "\": ";
+        if (!field.value)
+            members += "null";
+        else
+            members += field.isText ? JsonString(*field.value) : ToUtf8(*field.value);
+    }
+    return members;
 }
 
 std::wstring_view TextOf(const DisplayLines& lines, CueLine line)
@@ -114,17 +122,52 @@ std::string TextBlock(const ShownFrame& shown)
     return block;
 }
 
-std::string JsonLine(const std::string& file, const ShownFrame& shown)
+std::vector<RecordField> LineFields(const std::string& file, const ShownFrame& shown, bool withTime)
 {
     const DisplayLines& lines = shown.lines;
-    return "{\"file\": " + JsonString(FromUtf8(file)) +
-           ", \"frame\": " + (shown.frame ? std::to_string(*shown.frame) : std::string("null")) +
-           ", \"offset\": " + (shown.offset ? JsonString(*shown.offset) : std::string("null")) +
-           ", \"date\": " + JsonString(lines.date) + ", \"settings\": " + JsonString(lines.settings) +
-           ", \"exposure\": " + JsonString(lines.exposure) + ", \"camera\": " + JsonString(lines.camera) +
-           ", \"gps\": " + (lines.gpsShown ? JsonString(lines.gps) : std::string("null")) +
-           (shown.time ? ", \"time\": " + ToUtf8(MillisecondSecondsText(*shown.time)) : std::string()) + ", \"values\": " + ValuesObject(shown.values) +
-           "}\n";
+    std::vector<RecordField> fields{
+        Text("file", FromUtf8(file)),
+        Number("frame", FormOf(shown.frame, [](std::int32_t frame) { return std::to_wstring(frame); })),
+        Text("offset", shown.offset),
+        Text("date", lines.date),
+        Text("settings", lines.settings),
+        Text("exposure", lines.exposure),
+        Text("camera", lines.camera),
+        Text("gps", lines.gpsShown ? std::optional(lines.gps) : std::nullopt),
+    };
+    if (withTime)
+        fields.push_back(Number("time", FormOf(shown.time, [](double time) { return MillisecondSecondsText(time); })));
+    return fields;
+}
+
+std::vector<RecordField> ValueFields(const RecordingValues& v)
+{
+    const auto text = [](const std::string& s) { return WidenUpToZero(s); };
+    const auto whole = [](int i) { return std::to_wstring(i); };
+    return {
+        Text("recorded", FormOf(v.recorded, [&](const CalendarMoment& m) { return text(MomentText(m)); })),
+        Text("utc_offset", FormOf(v.utcOffsetMinutes, [&](int m) { return text(UtcOffsetText(m)); })),
+        Text("exposure_time", FormOf(v.exposureTime, [&](Rational r) { return text(ExposureTimeText(r)); })),
+        Number("f_number", FormOf(v.fNumber, JsonNumber)),
+        Number("gain_db", FormOf(v.gainDb, whole)),
+        Number("iso", FormOf(v.iso, whole)),
+        Number("focal_length_mm", FormOf(v.focalLengthMillimetres, whole)),
+        Text("white_balance", v.whiteBalance ? FormOf(WhiteBalanceName(*v.whiteBalance), text) : std::nullopt),
+        Number("stabiliser", FormOf(v.stabiliserOn, [](bool on) { return std::wstring(on ? L"true" : L"false"); })),
+        Text("model", FormOf(v.model, text)),
+        Number("latitude", FormOf(v.latitude, JsonNumber)),
+        Number("longitude", FormOf(v.longitude, JsonNumber)),
+        Number("altitude_m", FormOf(v.altitudeMetres, JsonNumber)),
+    };
+}
+
+std::string JsonLine(const std::string& file, const ShownFrame& shown)
+{
+    std::string line = "{";
+    line += JsonMembers(LineFields(file, shown, shown.time.has_value()));
+    line += ", \"values\": {";
+    line += JsonMembers(ValueFields(shown.values));
+    return line + "}}\n";
 }
 
 SubRipWriter::SubRipWriter(std::vector<CueLine> lines, double frameRate, std::optional<std::int32_t> lastFrame)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/CommandLine.h"
@@ -26,6 +27,20 @@ std::string ShownName(const std::string& name);
 
 // One block of labelled lines, texts from the file with their control characters escaped.
 std::string TextBlock(const ShownFrame& shown);
+
+// One field of a frame's record, as a JSON line and a CSV row give it: a text, a number or true
+// or false as JSON writes it, or nothing (null; an empty cell).
+struct RecordField {
+    std::string_view key;
+    std::optional<std::wstring> value;
+    bool isText = false;
+};
+
+// The fields of a frame's line: file, frame, offset, its lines, and with withTime a scanned
+// picture's time.
+std::vector<RecordField> LineFields(const std::string& file, const ShownFrame& shown, bool withTime);
+// The fields of what its recording data stands for.
+std::vector<RecordField> ValueFields(const RecordingValues& values);
 
 // One JSON object and its newline.
 std::string JsonLine(const std::string& file, const ShownFrame& shown);

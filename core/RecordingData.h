@@ -59,6 +59,14 @@ struct CalendarMoment {
 // The figures of a BCD date and time; nothing when a field holds a half-byte above 9.
 std::optional<CalendarMoment> DecimalMoment(const BcdDateTime& bcd);
 
+// Whether the figures name a moment of the calendar: a month of the year, a day of that month,
+// a time of day.
+bool IsCalendarMoment(const CalendarMoment& moment);
+// Seconds from 1970-01-01 00:00:00 to the moment on the proleptic Gregorian calendar, and back:
+// a moment moved to another time zone by arithmetic alone, never through the system's clock.
+std::int64_t SecondsSinceEpoch(const CalendarMoment& moment);
+CalendarMoment MomentAtSeconds(std::int64_t secondsSinceEpoch);
+
 // The white balance a camera recorded, whichever table it came from.
 enum class WhiteBalance {
     Unknown,
@@ -127,6 +135,17 @@ struct GpsAltitude {
     bool operator==(const GpsAltitude&) const = default;
 };
 
+// When a still's receiver took its position, in UTC: the time of day, and the date where the
+// file holds one ("2002:07:13" as written).
+struct GpsTimeStamp {
+    Rational hours;
+    Rational minutes;
+    Rational seconds;
+    std::optional<std::string> date;
+
+    bool operator==(const GpsTimeStamp&) const = default;
+};
+
 // A GPS position as a camcorder's recording data or a still's GPS IFD holds it.
 struct GpsPosition {
     GpsAngle latitude;
@@ -137,6 +156,7 @@ struct GpsPosition {
     std::optional<Rational> direction;
     char directionReference = 0;
     std::u16string areaName;
+    std::optional<GpsTimeStamp> timeStamp;  // a still's
 
     bool operator==(const GpsPosition&) const = default;
 };

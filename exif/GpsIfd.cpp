@@ -1,6 +1,7 @@
 #include "exif/GpsIfd.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,11 @@ constexpr std::uint16_t kLongitudeRef = 0x03;
 constexpr std::uint16_t kLongitude = 0x04;
 constexpr std::uint16_t kAltitudeRef = 0x05;
 constexpr std::uint16_t kAltitude = 0x06;
+constexpr std::uint16_t kTimeStamp = 0x07;
 constexpr std::uint16_t kImgDirectionRef = 0x10;
 constexpr std::uint16_t kImgDirection = 0x11;
 constexpr std::uint16_t kAreaInformation = 0x1C;
+constexpr std::uint16_t kDateStamp = 0x1D;
 }  // namespace gps_tag
 
 constexpr std::string_view kUnicodeCode = "UNICODE";
@@ -40,6 +43,8 @@ struct GpsTags {
     std::uint32_t direction = 0;
     std::uint32_t area = 0;
     std::uint32_t areaCount = 0;
+    std::uint32_t timeStamp = 0;
+    std::optional<TiffEntry> dateStamp;
 };
 
 // "N", "E", "T": the first byte of the value field, whatever the byte order.
@@ -54,6 +59,8 @@ void Keep(GpsTags& gps, const TiffEntry& entry)
     case gps_tag::kLongitude: gps.longitude = entry.value; break;
     case gps_tag::kAltitudeRef: gps.belowSeaLevel = (entry.valueField[0] & 0x0F) == kBelowSeaLevel; break;
     case gps_tag::kAltitude: gps.altitude = entry.value; break;
+    case gps_tag::kTimeStamp: gps.timeStamp = entry.value; break;
+    case gps_tag::kDateStamp: gps.dateStamp = entry; break;
     case gps_tag::kImgDirectionRef: gps.directionRef = Reference(entry); break;
     case gps_tag::kImgDirection: gps.direction = entry.value; break;
     case gps_tag::kAreaInformation:
@@ -64,18 +71,37 @@ void Keep(GpsTags& gps, const TiffEntry& entry)
     }
 }
 
-// Degrees, minutes and seconds, each a RATIONAL; missing when the file does not hold all three.
-std::optional<GpsAngle> AngleAt(TiffBlock& tiff, std::uint32_t offset, char reference)
+// Three RATIONALs in a row (degrees, minutes and seconds, or hours, minutes and seconds);
+// missing when the file does not hold all three.
+std::optional<std::array<Rational, 3>> TripletAt(TiffBlock& tiff, std::uint32_t offset)
 {
-    if (!tiff.Holds(offset, kTripletBytes))
+    if (offset == 0 || !tiff.Holds(offset, kTripletBytes))
         return std::nullopt;
     tiff.MoveTo(offset);
-    GpsAngle angle;
-    angle.reference = reference;
-    angle.degrees = tiff.ReadRationalHere();
-    angle.minutes = tiff.ReadRationalHere();
-    angle.seconds = tiff.ReadRationalHere();
-    return angle;
+    std::array<Rational, 3> triplet;
+    for (Rational& part : triplet)
+        part = tiff.ReadRationalHere();
+    return triplet;
+}
+
+std::optional<GpsAngle> AngleAt(TiffBlock& tiff, std::uint32_t offset, char reference)
+{
+    const auto triplet = TripletAt(tiff, offset);
+    if (!triplet)
+        return std::nullopt;
+    return GpsAngle{reference, (*triplet)[0], (*triplet)[1], (*triplet)[2]};
+}
+
+// The receiver's time of day, with its date where the IFD holds one.
+std::optional<GpsTimeStamp> TimeStampOf(TiffBlock& tiff, const GpsTags& gps)
+{
+    const auto triplet = TripletAt(tiff, gps.timeStamp);
+    if (!triplet)
+        return std::nullopt;
+    GpsTimeStamp stamp{(*triplet)[0], (*triplet)[1], (*triplet)[2], std::nullopt};
+    if (gps.dateStamp)
+        stamp.date = tiff.ReadText(*gps.dateStamp);
+    return stamp;
 }
 
 // Little-endian 16-bit characters up to the first zero; an odd last byte is dropped.
@@ -127,6 +153,7 @@ std::optional<GpsPosition> ReadGpsIfd(TiffBlock& tiff, std::uint32_t gpsIfdOffse
     position.direction = tiff.RationalAt(gps.direction);
     position.directionReference = gps.directionRef;
     position.areaName = AreaName(tiff, gps);
+    position.timeStamp = TimeStampOf(tiff, gps);
     return position;
 }
 

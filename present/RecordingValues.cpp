@@ -1,5 +1,6 @@
 #include "present/RecordingValues.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 
@@ -43,6 +44,50 @@ std::optional<CalendarMoment> ExifMoment(const std::optional<std::string>& text)
     return CalendarMoment{*year, *month, *day, *hour, *minute, *second};
 }
 
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+// The camera's clock less the time zone it records.
+std::optional<CalendarMoment> UtcOfClock(const std::optional<CalendarMoment>& local, const std::optional<int>& utcOffsetMinutes)
+{
+    if (!local || !utcOffsetMinutes || !IsCalendarMoment(*local))
+        return std::nullopt;
+    return MomentAtSeconds(SecondsSinceEpoch(*local) - std::int64_t{*utcOffsetMinutes} * 60);
+}
+
+// "2002:07:13" as Exif writes a GPS date; nothing for any other form or a day the calendar lacks.
+std::optional<CalendarMoment> ExifDate(const std::string& text)
+{
+    if (text.size() != 10 || text[4] != ':' || text[7] != ':')
+        return std::nullopt;
+    const auto year = Figures(text, 0, 4), month = Figures(text, 5, 2), day = Figures(text, 8, 2);
+    if (!year || !month || !day)
+        return std::nullopt;
+    const CalendarMoment date{*year, *month, *day, 0, 0, 0};
+    return IsCalendarMoment(date) ? std::optional(date) : std::nullopt;
+}
+
+// A still's GPS time: its time of day on its date, or where the file holds no date, on the day
+// that puts it nearest the camera's clock (which runs in a time zone at most a day away).
+std::optional<CalendarMoment> UtcOfGpsTime(const GpsTimeStamp& stamp, const std::optional<CalendarMoment>& local)
+{
+    const std::optional<double> hours = stamp.hours.Value(), minutes = stamp.minutes.Value(), seconds = stamp.seconds.Value();
+    if (!hours || !minutes || !seconds || *hours >= 24 || *minutes >= 60 || *seconds >= 60)
+        return std::nullopt;
+    const auto timeOfDay = static_cast<std::int64_t>(std::floor(*hours * 3600 + *minutes * 60 + *seconds));
+    if (const std::optional<CalendarMoment> date = stamp.date ? ExifDate(*stamp.date) : std::nullopt)
+        return MomentAtSeconds(SecondsSinceEpoch(*date) + timeOfDay);
+    if (!local || !IsCalendarMoment(*local))
+        return std::nullopt;
+    const std::int64_t clock = SecondsSinceEpoch(*local);
+    const std::int64_t sameDay = SecondsSinceEpoch(CalendarMoment{local->year, local->month, local->day, 0, 0, 0}) + timeOfDay;
+    std::int64_t nearest = sameDay;
+    for (const std::int64_t candidate : {sameDay - kSecondsPerDay, sameDay + kSecondsPerDay}) {
+        if (std::abs(candidate - clock) < std::abs(nearest - clock))
+            nearest = candidate;
+    }
+    return MomentAtSeconds(nearest);
+}
+
 void TakePosition(const GpsPosition& position, RecordingValues& values)
 {
     values.latitude = position.latitude.SignedDegrees();
@@ -63,6 +108,7 @@ RecordingValues CamcorderValues(const CamcorderRecording& recording)
         return values;
     values.recorded = DecimalMoment(*recording.recorded);
     values.utcOffsetMinutes = recording.utcOffsetMinutes;
+    values.utc = UtcOfClock(values.recorded, values.utcOffsetMinutes);
     if (!recording.model.empty())
         values.model = recording.model;
     if (recording.gps && recording.gpsFix)
@@ -101,6 +147,8 @@ RecordingValues StillValues(const StillRecording& still)
     values.model = still.model;
     if (still.gps)
         TakePosition(*still.gps, values);
+    if (still.gps && still.gps->timeStamp)
+        values.utc = UtcOfGpsTime(*still.gps->timeStamp, values.recorded);
     return values;
 }
 

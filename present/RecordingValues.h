@@ -25,6 +25,9 @@ struct RecordingValues {
     std::optional<double> latitude;  // decimal degrees, north positive
     std::optional<double> longitude;  // decimal degrees, east positive
     std::optional<double> altitudeMetres;
+    // The moment in UTC, where the clip records its clock's time zone (a camcorder's) or a GPS
+    // time (a still's); a whole second.
+    std::optional<CalendarMoment> utc;
 
     bool operator==(const RecordingValues&) const = default;
 };

@@ -3,9 +3,12 @@
 # GoogleTest, nlohmann's JSON parser that reads the command's JSON lines in the tests, ffmpeg that
 # reads its subtitles back, ExifTool that the sample stills' values are checked against, the
 # mingw-w64 cross compiler for the Windows binaries, Wine to run them, Xvfb for the plug-in's
-# window tests, and clang with libFuzzer and the sanitizer runtimes (libclang-rt) for the fuzz
-# targets, with llvm-symbolizer (llvm) for the findings' stacks. Does nothing when all are
-# already installed.
+# window tests, clang with libFuzzer and the sanitizer runtimes (libclang-rt) for the fuzz
+# targets, with llvm-symbolizer (llvm) for the findings' stacks; gpsbabel that reads the GPS
+# tracks back and Python whose csv module reads the tables; and for the packages help2man that
+# makes the manual page, groff that lays it out in its test, dpkg-dev whose dpkg-shlibdeps gives
+# the Debian package its dependencies, lintian that checks it, and unzip for the zip. Does
+# nothing when all are already installed.
 set -euo pipefail
 
 packages=(
@@ -24,6 +27,13 @@ packages=(
     clang
     libclang-rt-14-dev
     llvm
+    gpsbabel
+    python3
+    help2man
+    groff-base
+    dpkg-dev
+    lintian
+    unzip
 )
 
 installed()

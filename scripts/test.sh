@@ -4,8 +4,10 @@
 #      build/windows (mingw-w64), and runs the harness under Wine (on a virtual X display);
 #   2. builds and tests on Linux in build/linux, the Windows command compared with the Linux
 #      one under Wine among the tests;
-#   3. builds and tests again in build/sanitize under AddressSanitizer and UBSan;
-#   4. builds the fuzz targets with clang into build/fuzz and runs each for a short while
+#   3. makes the Windows zip and the Debian package from those two build folders into
+#      build/packages (scripts/package.sh) and checks them (packaging/check_packages.sh);
+#   4. builds and tests again in build/sanitize under AddressSanitizer and UBSan;
+#   5. builds the fuzz targets with clang into build/fuzz and runs each for a short while
 #      (scripts/fuzz-campaign.sh --seconds 30): any finding fails the step.
 # Every step runs even after a failure; the script exits non-zero when any step failed.
 # Needs no network: scripts/install-deps.sh installs the tools beforehand.
@@ -19,6 +21,7 @@ jobs=${LUMETRAK_JOBS:-$(( $(nproc) < 2 ? $(nproc) : 2 ))}
 windows_dir=build/windows
 linux_dir=build/linux
 sanitize_dir=build/sanitize
+packages_dir=build/packages
 windows_cli=$root/$windows_dir/cli/lumetrak.exe
 
 step_lines=()
@@ -107,14 +110,24 @@ windows_build()
         -DCMAKE_BUILD_TYPE=Release -DLUMETRAK_TESTS=ON -DLUMETRAK_TOOLS=OFF
 }
 
+# The tests are asked for by name: scripts/package.sh may have made the folder without them.
 linux_build()
 {
-    configure_and_build "$linux_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETRAK_BENCH=ON -DLUMETRAK_WINDOWS_CLI="$1"
+    configure_and_build "$linux_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETRAK_TESTS=ON -DLUMETRAK_TOOLS=ON \
+        -DLUMETRAK_BENCH=ON -DLUMETRAK_WINDOWS_CLI="$1"
+}
+
+# The packages of the Windows and Linux builds, made afresh.
+packages()
+{
+    rm -rf "$packages_dir"
+    bash scripts/package.sh "$packages_dir" && bash packaging/check_packages.sh "$packages_dir" "$windows_dir" "$linux_dir"
 }
 
 sanitize_build()
 {
-    configure_and_build "$sanitize_dir" -DCMAKE_BUILD_TYPE=Debug -DLUMETRAK_SANITIZE=ON -DLUMETRAK_WINDOWS_CLI=
+    configure_and_build "$sanitize_dir" -DCMAKE_BUILD_TYPE=Debug -DLUMETRAK_TESTS=ON -DLUMETRAK_TOOLS=ON \
+        -DLUMETRAK_SANITIZE=ON -DLUMETRAK_WINDOWS_CLI=
 }
 
 sanitize_tests()
@@ -150,11 +163,21 @@ else
     step_lines[-1]+="$step_note"
 fi
 
+linux_built=0
 if step "linux build" linux_build "$compare_with"; then
+    linux_built=1
     step "linux tests" run_ctest "$linux_dir"
 else
     count_unbuilt
     step_lines[-1]+="$step_note"
+fi
+
+# The packages come from both builds: without one of them there are none, and the step fails.
+if [[ -n $compare_with && $linux_built -eq 1 ]]; then
+    step "packages" packages
+else
+    failed_steps=$((failed_steps + 1))
+    step_lines+=("$(printf '  %-7s %-16s %5d s  %s' "FAILED" "packages" 0 "not made: a build failed")")
 fi
 
 if step "sanitize build" sanitize_build; then

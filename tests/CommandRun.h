@@ -54,23 +54,30 @@ inline void PrintTo(const ToolRun& run, std::ostream* os)
     *os << "status " << run.status << "\n--- stdout\n" << run.out << "--- stderr\n" << run.err;
 }
 
+// Runs a shell command with nothing on its standard input, and reads what it wrote.
+inline ToolRun RunShellCommand(const std::string& command)
+{
+    const ScratchFolder streams;
+    const int result = std::system((command + " </dev/null >" + ShellWord((streams / "out").string()) + " 2>" +
+                                    ShellWord((streams / "err").string()))
+                                       .c_str());
+    ToolRun run;
+    run.status = result != -1 && WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    run.out = ReadText(streams / "out");
+    run.err = ReadText(streams / "err");
+    return run;
+}
+
 // Runs lumetrak with the arguments, from the working folder when one is given.
 inline ToolRun RunLumetrak(const std::vector<std::string>& arguments, const fs::path& workingFolder = {})
 {
-    const ScratchFolder streams;
     std::string command;
     if (!workingFolder.empty())
         command = "cd " + ShellWord(workingFolder.string()) + " && ";
     command += ShellWord(LUMETRAK_CLI);
     for (const std::string& argument : arguments)
         command += " " + ShellWord(argument);
-    command += " </dev/null >" + ShellWord((streams / "out").string()) + " 2>" + ShellWord((streams / "err").string());
-    const int result = std::system(command.c_str());
-    ToolRun run;
-    run.status = result != -1 && WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    run.out = ReadText(streams / "out");
-    run.err = ReadText(streams / "err");
-    return run;
+    return RunShellCommand(command);
 }
 
 inline std::vector<std::string> Lines(const std::string& text)

@@ -531,6 +531,13 @@ TEST(TheCommandLine, badUsageEndsWithStatusTwoAndAHint)
         {{"--srt", "--srt-lines", "date,weather", "clip.m2ts"}, "--srt-lines needs names from date"},
         {{"--srt", "--srt-lines", "", "clip.m2ts"}, "--srt-lines needs names from date"},
         {{"-o", "out.srt", "clip.m2ts"}, "-o goes with --srt"},
+        {{"--csv", "-o", "table.csv", "clip.m2ts"}, "-o goes with --srt and --gpx"},
+        {{"--csv", "--gpx", "clip.m2ts"}, "--csv and --gpx exclude each other"},
+        {{"--gpx", "--json", "clip.m2ts"}, "--gpx and --json exclude each other"},
+        {{"--gpx", "--frame", "3", "clip.m2ts"}, "--gpx covers every picture of the clip"},
+        {{"--gpx", "--scan", "clip.m2ts"}, "--gpx covers every picture of the clip"},
+        {{"--gpx", "--from", "1", "--to", "2", "clip.m2ts"}, "--gpx takes --from and --to only with --every"},
+        {{"--gpx", "--bitrate", "clip.m2ts"}, "--gpx writes positions: it takes no --bitrate"},
         {{"--srt", "-o"}, "-o needs the name of a file or a folder"},
         {{"--srt", "a.m2ts", "b.m2ts"}, "--srt for several files or a folder needs -o FOLDER"},
         {{"--frame-size", "1920", "clip.m2ts"}, "--frame-size needs WIDTHxHEIGHT"},
@@ -556,7 +563,7 @@ TEST(TheCommandLine, helpExplainsEveryOption)
     EXPECT_EQ(run.out.rfind("Usage: lumetrak", 0), 0u) << run.out;
     for (const char* option : {"FILE|FOLDER...", "--recursive", "--frame N", "--frames A:B[:STEP]", "--time T",
                                "--from T1", "--to T2", "--every T", "--rate R", "--bitrate", "--frame-size WxH",
-                               "--json", "--srt ", "--srt-lines LIST", "--output PATH", "--help", "--version",
+                               "--json", "--csv", "--srt ", "--srt-lines LIST", "--gpx", "--output PATH", "--help", "--version",
                                "Examples:"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }

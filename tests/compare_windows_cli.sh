@@ -52,7 +52,7 @@ fi
 cp demo.m2ts "démo_日本.m2ts"
 ln -sfn "$samples" samples
 # A folder of clips, a still where the samples have one, a damaged file and a sub-folder.
-rm -rf folder srt_linux srt_windows
+rm -rf folder
 mkdir -p folder/day2
 cp demo.m2ts folder/a.m2ts
 cp demo.mp4 folder/day2/b.mp4
@@ -85,6 +85,12 @@ cases=(
     "--srt demo.m2ts"
     "--srt --srt-lines date,gps,camera demo.mp4"
     "-- demo.m2ts"
+    "--gpx demo.m2ts"
+    "--gpx --every 1 demo.m2ts"
+    "--gpx -r folder"
+    "--csv --frames 0:249:37 demo.m2ts"
+    "--csv --scan demo.mp4"
+    "-r --csv folder"
 )
 for sample in sony_25p.m2ts panasonic_50p_ip.m2ts; do
     if [[ -f samples/$sample ]]; then
@@ -139,19 +145,24 @@ for arguments in "${cases[@]}"; do
     diff -u --label linux.out --label windows.out linux.out windows.out | head -n 60 || true
     diff -u --label linux.err --label windows.err linux.err windows.err.lf | head -n 20 || true
 done
-# Subtitles written into a folder: the same files with the same bytes.
-set +e
-"$linux_cli" --srt -r -o srt_linux folder >/dev/null 2>&1
-"$wine" "$windows_exe" --srt -r -o srt_windows folder >/dev/null 2>&1
-set -e
-if diff -r srt_linux srt_windows >srt.diff && [[ -f srt_windows/day2/b.srt ]]; then
-    echo "same:   lumetrak --srt -r -o FOLDER folder (the subtitle files)"
-    same=$((same + 1))
-else
-    echo "DIFFER: lumetrak --srt -r -o FOLDER folder (the subtitle files)"
-    head -n 40 srt.diff
-    differ=$((differ + 1))
-fi
+# Subtitles and GPS tracks written into a folder: the same files with the same bytes (the XAVC
+# clip holds no position, so its track is not among them).
+declare -A a_file_written=([srt]=day2/b.srt [gpx]=a.gpx)
+for form in srt gpx; do
+    rm -rf "${form}_linux" "${form}_windows"
+    set +e
+    "$linux_cli" "--$form" -r -o "${form}_linux" folder >/dev/null 2>&1
+    "$wine" "$windows_exe" "--$form" -r -o "${form}_windows" folder >/dev/null 2>&1
+    set -e
+    if diff -r "${form}_linux" "${form}_windows" >"$form.diff" && [[ -f ${form}_windows/${a_file_written[$form]} ]]; then
+        echo "same:   lumetrak --$form -r -o FOLDER folder (the files written)"
+        same=$((same + 1))
+    else
+        echo "DIFFER: lumetrak --$form -r -o FOLDER folder (the files written)"
+        head -n 40 "$form.diff"
+        differ=$((differ + 1))
+    fi
+done
 "$wineserver" -w
 echo "Windows command under Wine: $same cases the same, $differ differ"
 [[ $differ -eq 0 ]]

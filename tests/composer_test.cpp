@@ -225,13 +225,13 @@ TEST(CamcorderGpsText, ShowsThePartsThePositionHolds)
         std::wstring expected;
     };
     const Case cases[] = {
-        {"position and altitude", {tokyoLatitude, tokyoLongitude, GpsAltitude{Rational{25, 1}, false}, std::nullopt, 0, {}},
+        {"position and altitude", {tokyoLatitude, tokyoLongitude, GpsAltitude{Rational{25, 1}, false}, std::nullopt, 0, {}, std::nullopt},
          L"N35\u00B0 39' 31.00\", E139\u00B0 44' 44.00\"  +25m"},
-        {"altitude alone, below the sea", {{}, {}, GpsAltitude{Rational{7, 1}, true}, std::nullopt, 0, {}}, L"  -7m"},
-        {"seconds alone", {GpsAngle{0, std::nullopt, std::nullopt, Rational{1234, 100}}, {}, std::nullopt, std::nullopt, 0, {}},
+        {"altitude alone, below the sea", {{}, {}, GpsAltitude{Rational{7, 1}, true}, std::nullopt, 0, {}, std::nullopt}, L"  -7m"},
+        {"seconds alone", {GpsAngle{0, std::nullopt, std::nullopt, Rational{1234, 100}}, {}, std::nullopt, std::nullopt, 0, {}, std::nullopt},
          L"12.00\", "},
         {"denominators of zero", {GpsAngle{'S', Rational{35, 0}, Rational{39, 0}, Rational{3089, 0}}, {},
-                                  GpsAltitude{Rational{25, 0}, false}, std::nullopt, 0, {}},
+                                  GpsAltitude{Rational{25, 0}, false}, std::nullopt, 0, {}, std::nullopt},
          L"S0\u00B0 0' 0.00\", " L"  +0m"},
     };
     for (const Case& c : cases) {
@@ -265,7 +265,7 @@ TEST(ComposeDisplay, ShowsAStillWithItsOwnComposer)
     record.still.fNumber = Rational{40, 10};
     record.still.model = "DSC-HX20V";
     record.still.gps = GpsPosition{GpsAngle{'N', Rational{1, 1}, Rational{0, 1}, Rational{0, 1}},
-                                   GpsAngle{'E', Rational{2, 1}, Rational{30, 1}, Rational{0, 1}}, std::nullopt, std::nullopt, 0, {}};
+                                   GpsAngle{'E', Rational{2, 1}, Rational{30, 1}, Rational{0, 1}}, std::nullopt, std::nullopt, 0, {}, std::nullopt};
     const DisplayLines expected = {L"2013-08-01  Thu  10:00:00", L"WBauto AutoExp", L"1/250 F4.0", L"DSC-HX20V    ",
                                    L"N1\u00B0 0' 0.00\", E2\u00B0 30' 0.00\"", true};
     DisplayLines lines;

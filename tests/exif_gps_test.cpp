@@ -96,6 +96,26 @@ TEST(GpsIfd, readsLatitudeLongitudeAltitudeAndDirectionInEitherByteOrder)
     }
 }
 
+TEST(GpsIfd, readsTheReceiversTimeStampWithItsDateWhereTheFileHoldsOne)
+{
+    const Triplet time = {{14, 1}, {58, 1}, {2450, 100}};
+    const GpsTimeStamp stamp{Rational{14, 1}, Rational{58, 1}, Rational{2450, 100}, std::nullopt};
+    for (const bool bigEndian : kByteOrders) {
+        SCOPED_TRACE(ByteOrderName(bigEndian));
+        GpsTimeStamp dated = stamp;
+        dated.date = "2002:07:13";
+        EXPECT_EQ(PositionRead(With(Position(), {RationalsEntry(exif::kGpsTimeStamp, time), AsciiEntry(exif::kGpsDateStamp, "2002:07:13")}),
+                               bigEndian)
+                      .timeStamp,
+                  dated);
+        EXPECT_EQ(PositionRead(With(Position(), {RationalsEntry(exif::kGpsTimeStamp, time)}), bigEndian).timeStamp, stamp);
+        // A date alone times nothing; a time stamp beyond the end of the file is none.
+        EXPECT_FALSE(PositionRead(With(Position(), {AsciiEntry(exif::kGpsDateStamp, "2002:07:13")}), bigEndian).timeStamp.has_value());
+        EXPECT_FALSE(PositionRead(With(Position(), {RawEntry(exif::kGpsTimeStamp, tiff::kRational, 3, 0xFFFFFF00)}), bigEndian)
+                         .timeStamp.has_value());
+    }
+}
+
 TEST(GpsIfd, needsBothLatitudeAndLongitude)
 {
     const std::vector<ExifEntry> latitudeOnly = {AsciiEntry(exif::kGpsLatitudeRef, "N"), RationalsEntry(exif::kGpsLatitude, kTokyoLatitude),

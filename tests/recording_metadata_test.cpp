@@ -311,7 +311,7 @@ std::vector<WalkCase> EntryCases()
          [](CamcorderRecording& r) {
              r.gps = GpsPosition{GpsAngle{'N', Rational{35, 1}, Rational{39, 1}, Rational{3089, 100}},
                                  GpsAngle{'E', Rational{139, 1}, Rational{44, 1}, Rational{4356, 100}},
-                                 GpsAltitude{Rational{25, 1}, false}, std::nullopt, 0, {}};
+                                 GpsAltitude{Rational{25, 1}, false}, std::nullopt, 0, {}, std::nullopt};
              r.gpsFix = true;
          }},
         {"AltitudeBelowSeaLevel",

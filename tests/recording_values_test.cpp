@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -95,6 +99,123 @@ TEST(AStillsValues, AreWhatItsTagsWereWrittenWith)
     EXPECT_NEAR(values.latitude.value_or(0), 35 + 40 / 60.0 + 12.34 / 3600, 1e-6);
     EXPECT_NEAR(values.longitude.value_or(0), 139 + 45 / 60.0 + 6.78 / 3600, 1e-6);
     EXPECT_FALSE(values.altitudeMetres.has_value());
+}
+
+TEST(CalendarArithmetic, CountsSecondsFromTheEpochAndBackAcrossLeapDaysAndCenturies)
+{
+    struct Case {
+        CalendarMoment moment;
+        std::int64_t seconds;
+    };
+    const Case cases[] = {
+        {{1970, 1, 1, 0, 0, 0}, 0},
+        {{1969, 12, 31, 23, 59, 59}, -1},
+        {{2000, 2, 29, 12, 0, 0}, 951825600},
+        {{2000, 3, 1, 0, 0, 0}, 951868800},
+        {{2024, 2, 29, 23, 59, 59}, 1709251199},
+        {{1900, 3, 1, 0, 0, 0}, -2203891200},
+        {{2038, 1, 19, 3, 14, 8}, 2147483648},
+        {{1600, 1, 1, 0, 0, 0}, -11676096000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(MomentText(c.moment));
+        EXPECT_EQ(SecondsSinceEpoch(c.moment), c.seconds);
+        EXPECT_EQ(MomentAtSeconds(c.seconds), c.moment);
+    }
+}
+
+TEST(CalendarArithmetic, KnowsWhichFiguresNameAMoment)
+{
+    const std::pair<CalendarMoment, bool> cases[] = {
+        {{2000, 2, 29, 0, 0, 0}, true},     {{1900, 2, 29, 0, 0, 0}, false},  {{2023, 2, 29, 0, 0, 0}, false},
+        {{2024, 4, 31, 0, 0, 0}, false},    {{2024, 12, 31, 23, 59, 59}, true}, {{2024, 0, 1, 0, 0, 0}, false},
+        {{2024, 13, 1, 0, 0, 0}, false},    {{2024, 1, 0, 0, 0, 0}, false},   {{2024, 1, 1, 24, 0, 0}, false},
+        {{2024, 1, 1, 0, 60, 0}, false},    {{2024, 1, 1, 0, 0, 60}, false},
+    };
+    for (const auto& [moment, named] : cases)
+        EXPECT_EQ(IsCalendarMoment(moment), named) << MomentText(moment);
+}
+
+// A camcorder records its clock's time zone: the moment in UTC is the clock less the zone, into
+// another day or year where the zone takes it there.
+TEST(ACamcordersValues, PutTheClockInUtcByTheTimeZoneItRecords)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t year;
+        std::uint8_t month, day, hour, minute;
+        std::uint8_t timeZoneCode;  // half-hours, 0x20 west
+        std::optional<CalendarMoment> utc;
+    };
+    const Case cases[] = {
+        {"an hour east", 0x2014, 0x05, 0x03, 0x14, 0x22, 0x02, CalendarMoment{2014, 5, 3, 13, 22, 5}},
+        {"three hours west", 0x2014, 0x05, 0x03, 0x14, 0x22, 0x26, CalendarMoment{2014, 5, 3, 17, 22, 5}},
+        {"nine and a half east, the day before", 0x2014, 0x05, 0x03, 0x08, 0x10, 0x13, CalendarMoment{2014, 5, 2, 22, 40, 5}},
+        {"five west, into the new year", 0x2014, 0x12, 0x31, 0x23, 0x30, 0x2A, CalendarMoment{2015, 1, 1, 4, 30, 5}},
+        {"a leap day behind Greenwich", 0x2016, 0x03, 0x01, 0x00, 0x30, 0x02, CalendarMoment{2016, 2, 29, 23, 30, 5}},
+        {"a day the calendar lacks", 0x2014, 0x02, 0x30, 0x12, 0x00, 0x02, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::SonyLikeValues written;
+        written.yearBcd = c.year;
+        written.monthBcd = c.month;
+        written.dayBcd = c.day;
+        written.hourBcd = c.hour;
+        written.minuteBcd = c.minute;
+        written.timeZoneCode = c.timeZoneCode;
+        fixtures::CamcorderClipOptions options;
+        options.frames = 12;
+        options.entries = [&written](int) { return fixtures::SonyLikeEntries(written); };
+        fixtures::ClipUnderTest under(fixtures::BuildTransportStream(fixtures::CamcorderClip(options)));
+        ASSERT_NE(under.clip, nullptr);
+        EXPECT_EQ(under.clip->LinesOfFrame(0, false).values.utc, c.utc);
+    }
+}
+
+// A still records no time zone; its GPS time stamp is in UTC, on the date stamp's day or, without
+// one, on the day that puts it nearest the camera's clock.
+TEST(AStillsValues, TakeTheUtcMomentFromTheGpsTimeStamp)
+{
+    using namespace fixtures;
+    using Triplet = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    struct Case {
+        const char* name;
+        const char* clock;
+        Triplet time;
+        const char* date;  // nullptr: no date stamp
+        std::optional<CalendarMoment> utc;
+    };
+    const Case cases[] = {
+        {"an hour behind the clock", "2002:07:13 15:58:28", {{14, 1}, {58, 1}, {24, 1}}, nullptr, CalendarMoment{2002, 7, 13, 14, 58, 24}},
+        {"the evening before a clock east of Greenwich", "2002:07:13 00:30:00", {{22, 1}, {30, 1}, {0, 1}}, nullptr,
+         CalendarMoment{2002, 7, 12, 22, 30, 0}},
+        {"the new year behind a clock west of it", "2002:12:31 22:00:00", {{3, 1}, {0, 1}, {0, 1}}, nullptr,
+         CalendarMoment{2003, 1, 1, 3, 0, 0}},
+        {"on its own date, whatever the clock", "2002:07:13 15:58:28", {{1, 1}, {0, 1}, {0, 1}}, "2002:07:15",
+         CalendarMoment{2002, 7, 15, 1, 0, 0}},
+        {"a fraction of a second dropped", "2002:07:13 15:58:28", {{14, 1}, {58, 1}, {2450, 100}}, "2002:07:13",
+         CalendarMoment{2002, 7, 13, 14, 58, 24}},
+        {"a date in another form: by the clock", "2002:07:13 15:58:28", {{14, 1}, {0, 1}, {0, 1}}, "2002-07-13",
+         CalendarMoment{2002, 7, 13, 14, 0, 0}},
+        {"a date the calendar lacks: by the clock", "2002:07:13 15:58:28", {{14, 1}, {0, 1}, {0, 1}}, "2002:02:30",
+         CalendarMoment{2002, 7, 13, 14, 0, 0}},
+        {"an hour past the day", "2002:07:13 15:58:28", {{24, 1}, {0, 1}, {0, 1}}, "2002:07:13", std::nullopt},
+        {"no denominator", "2002:07:13 15:58:28", {{14, 1}, {58, 0}, {24, 1}}, "2002:07:13", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExifStill still;
+        still.ifd0 = {AsciiEntry(exif::kDateTime, c.clock)};
+        still.gpsIfd = std::vector<ExifEntry>{AsciiEntry(exif::kGpsLatitudeRef, "N"), RationalsEntry(exif::kGpsLatitude, {{54, 1}, {59, 1}, {228, 10}}),
+                                              AsciiEntry(exif::kGpsLongitudeRef, "W"), RationalsEntry(exif::kGpsLongitude, {{1, 1}, {54, 1}, {51, 1}}),
+                                              RationalsEntry(exif::kGpsTimeStamp, c.time)};
+        if (c.date)
+            still.gpsIfd->push_back(AsciiEntry(exif::kGpsDateStamp, c.date));
+        ClipUnderTest under(BuildExifStill(still));
+        ASSERT_NE(under.clip, nullptr);
+        EXPECT_EQ(under.clip->StillValues().utc, c.utc);
+    }
 }
 
 // ExifTool's reading of a still, its numbers as they are (-n).
