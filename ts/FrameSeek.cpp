@@ -128,16 +128,6 @@ std::optional<FrameSeek::Picture> FrameSeek::Probe(std::int64_t blockIndex, std:
     return Met(*start);
 }
 
-std::optional<FrameSeek::Picture> FrameSeek::PictureFrom(std::int64_t blockIndex)
-{
-    if (const std::optional<Picture> known = Index().At(blockIndex))
-        return known;
-    const std::optional<PictureStart> start = scanner_.PictureAt(blockIndex);
-    if (!start)
-        return std::nullopt;
-    return Met(*start);
-}
-
 // Where the picture decoded at the time aimed at should start: between the nearest pictures
 // known before and after it in proportion to their timestamps, else on from the one known at the
 // clip's average packets a picture.

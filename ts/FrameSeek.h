@@ -58,7 +58,6 @@ private:
     std::optional<Picture> Probe(std::int64_t blockIndex, std::int64_t mostBlocks);
     std::optional<Picture> Next(const Picture& current);
     std::optional<Picture> JumpOver(const Picture& current);
-    std::optional<Picture> PictureFrom(std::int64_t blockIndex);
     Picture Met(const PictureStart& start) const;
     Picture Stepped(const PictureStart& start);
 

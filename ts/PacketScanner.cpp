@@ -405,15 +405,6 @@ std::optional<PictureStart> PacketScanner::NextPictureAfter(std::int64_t picture
     return NextPicture();
 }
 
-std::optional<PictureStart> PacketScanner::PictureAt(std::int64_t blockIndex)
-{
-    session_.reader.Seek(layout_.BlockOffset(blockIndex));
-    const std::optional<PictureStart> picture = NextPicture(1);
-    if (!picture || picture->blockIndex != blockIndex)
-        return std::nullopt;
-    return picture;
-}
-
 // A picture start as the index holds it.
 PictureStart PacketScanner::Indexed(const IndexedPicture& picture)
 {

@@ -108,8 +108,6 @@ public:
     bool ReturnToPicture(std::int64_t blockIndex);
     // The picture decoded after the one that starts at the block, read from the block behind it.
     std::optional<PictureStart> NextPictureAfter(std::int64_t pictureBlock);
-    // The picture that starts at the block, read there; nothing when none does.
-    std::optional<PictureStart> PictureAt(std::int64_t blockIndex);
 
     void ResetForDetection();
     void FreePacketBuffer();

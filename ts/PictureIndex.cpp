@@ -172,14 +172,6 @@ std::optional<IndexedPicture> PictureIndex::LastBefore(std::int64_t blockIndex) 
     return Unpacked(*(found - 1));
 }
 
-std::optional<IndexedPicture> PictureIndex::FirstFrom(std::int64_t blockIndex) const
-{
-    const auto found = Find(blockIndex);
-    if (found == entries_.end())
-        return std::nullopt;
-    return Unpacked(*found);
-}
-
 std::optional<IndexedPicture> PictureIndex::LastDecodedBy(std::int64_t ticks) const
 {
     const std::int64_t from = ticks - firstTicks_;
@@ -224,11 +216,6 @@ std::optional<CountedGop> PictureIndex::GopHolding(std::int64_t blockIndex) cons
     if (found == gops_.end())
         return std::nullopt;
     return *found;
-}
-
-std::size_t PictureIndex::BytesHeld() const
-{
-    return entries_.capacity() * sizeof(Entry) + gops_.capacity() * sizeof(CountedGop);
 }
 
 }  // namespace lumetrak

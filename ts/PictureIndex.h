@@ -62,9 +62,8 @@ public:
     // The picture decoded just after (before) the one at the block, where the index knows it.
     std::optional<IndexedPicture> Successor(std::int64_t blockIndex) const;
     std::optional<IndexedPicture> Predecessor(std::int64_t blockIndex) const;
-    // The nearest pictures held before and from a block.
+    // The nearest picture held before a block.
     std::optional<IndexedPicture> LastBefore(std::int64_t blockIndex) const;
-    std::optional<IndexedPicture> FirstFrom(std::int64_t blockIndex) const;
     // The last picture held whose decoding timestamp is at most the ticks given, and the first
     // after it.
     std::optional<IndexedPicture> LastDecodedBy(std::int64_t ticks) const;
@@ -75,9 +74,6 @@ public:
     void NoteGop(const CountedGop& gop);
     // The GOP counted before that holds the block.
     std::optional<CountedGop> GopHolding(std::int64_t blockIndex) const;
-
-    std::size_t PictureCount() const { return entries_.size(); }
-    std::size_t BytesHeld() const;
 
 private:
     // One picture in twelve bytes: its block, its presentation time from the first timestamp,

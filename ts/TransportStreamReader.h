@@ -60,8 +60,6 @@ public:
     double TargetTime() const { return seek_.TargetTime(); }
     double ReachedPictureTime() const { return seek_.ReachedTime(); }
     double SeekTolerance() const { return seek_.SeekTolerance(); }
-    // The pictures the reads of this clip have met.
-    const PictureIndex& Index() const { return scanner_.Index(); }
 
 private:
     double ExposureInterval() const;
