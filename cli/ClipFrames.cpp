@@ -54,6 +54,9 @@ std::string RefusalText(ClipRefusal refusal)
                "carry it)";
     case ClipRefusal::MatroskaTrackDamaged:
         return "not a recognised clip: a Matroska file whose H.264 track has damaged elements";
+    case ClipRefusal::MatroskaDamaged:
+        return "not a recognised clip: a Matroska file that is cut short or damaged (its EBML header names no Matroska "
+               "document)";
     case ClipRefusal::JpegWithoutExif:
         return "not a recognised still: a JPEG file without an Exif block holding a recording date";
     case ClipRefusal::Unreadable:

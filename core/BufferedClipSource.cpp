@@ -38,6 +38,8 @@ void BufferedClipSource::ReadInBlocksOf(std::size_t size, std::size_t count)
 
 std::size_t BufferedClipSource::ReadAt(std::int64_t offset, std::uint8_t* destination, std::size_t count)
 {
+    if (count == 0)
+        return 0;
     // Most reads are the next packet of the block read last: served without looking further.
     const Block& last = blocks_[lastBlock_];
     const std::int64_t index = offset - last.start;
@@ -63,6 +65,8 @@ std::size_t BufferedClipSource::ReadAt(std::int64_t offset, std::uint8_t* destin
 
 std::size_t BufferedClipSource::ReadOnceAt(std::int64_t offset, std::uint8_t* destination, std::size_t count)
 {
+    if (count == 0)
+        return 0;
     return IsOpen() ? file_.ReadOnceAt(offset, destination, BytesHeld(Size(), offset, count)) : 0;
 }
 

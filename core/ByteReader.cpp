@@ -26,13 +26,19 @@ bool ByteReader::Holds(std::int64_t position, std::uint64_t count) const
     return count <= static_cast<std::uint64_t>(size_ - position);
 }
 
+// A read of nothing touches no memory: an empty vector's data() may be null, which no copy may
+// be handed.
 std::size_t ByteReader::Read(std::uint8_t* destination, std::size_t count)
 {
+    if (count == 0)
+        return 0;
     return Moved(destination, count, position_ >= 0 ? source_.ReadAt(position_, destination, count) : 0);
 }
 
 std::size_t ByteReader::ReadOnce(std::uint8_t* destination, std::size_t count)
 {
+    if (count == 0)
+        return 0;
     return Moved(destination, count, position_ >= 0 ? source_.ReadOnceAt(position_, destination, count) : 0);
 }
 

@@ -31,6 +31,7 @@ enum class ClipRefusal {
     QuickTimeTrackDamaged,  // the same of a QuickTime file
     MatroskaWithoutRecordingData,  // a Matroska file without an H.264 track whose pictures carry it
     MatroskaTrackDamaged,  // a Matroska file whose H.264 track's elements cannot be laid out
+    MatroskaDamaged,  // an EBML header that is cut short or damaged, or names no Matroska document
     JpegWithoutExif,  // a JPEG file without an Exif block that holds a recording date
     Unreadable,  // reading failed on the way (out of memory, a failing source)
 };

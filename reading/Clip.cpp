@@ -174,13 +174,17 @@ ClipRefusal Clip::Readers::RefusalBeforeReading(std::optional<std::uint32_t> mag
 }
 
 // Hands the file to the reader its first bytes name. True when that reader had the last word:
-// it accepted the file, or the file carries the XAVC brand, which is never tried as anything else,
-// or the file is a movie, which is never a transport stream.
+// it accepted the file, or the file carries the XAVC brand or an EBML header, which are never tried
+// as anything else, or the file is a movie, which is never a transport stream.
 bool Clip::Readers::DispatchByMagic(std::uint32_t magic)
 {
     ByteReader& reader = session.reader;
-    if (magic == kEbmlMagic && IsMatroska(reader)) {
-        ReadH264Track(MovieFile::Matroska);
+    if (magic == kEbmlMagic) {
+        // Whatever stops its reading, a file with an EBML header is never anything else.
+        if (IsMatroska(reader))
+            ReadH264Track(MovieFile::Matroska);
+        else
+            session.refusal = ClipRefusal::MatroskaDamaged;
         return true;
     }
     if (magic == kJpegApp0 || magic == kJpegApp1) {

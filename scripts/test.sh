@@ -9,9 +9,20 @@
 #   4. builds and tests again in build/sanitize under AddressSanitizer and UBSan;
 #   5. builds the fuzz targets with clang into build/fuzz and runs each for a short while
 #      (scripts/fuzz-campaign.sh --seconds 30): any finding fails the step.
-# Every step runs even after a failure; the script exits non-zero when any step failed.
+# Every step runs even after a failure; the script exits non-zero when any step failed. Each
+# CTest run ends with its ten slowest tests, and the summary gives each step's time.
+#
+#   scripts/test.sh --quick   the developer's loop: only step 2, incrementally, without the tests
+#                             that run the Windows build under Wine
 # Needs no network: scripts/install-deps.sh installs the tools beforehand.
 set -uo pipefail
+
+quick=0
+case ${1:-} in
+    --quick) quick=1 ;;
+    "") ;;
+    *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root" || exit 1
@@ -72,13 +83,23 @@ configure_and_build()
     cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$jobs"
 }
 
-# Runs CTest in a build folder and adds its counts to the totals.
+# The ten tests of a CTest log that took longest, slowest first.
+print_slowest()
+{
+    echo "slowest tests:"
+    sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [.* ]+(Passed|\*\*\*[A-Za-z]+|Failed)? *([0-9.]+) sec$/\3 \1/p' "$1" |
+        sort -rn | head -n 10 | awk '{ printf "  %8.2f s  %s\n", $1, $2 }'
+}
+
+# Runs CTest in a build folder (with any further CTest options) and adds its counts to the totals.
 run_ctest()
 {
     local dir=$1
+    shift
     local log=$dir/ctest.log
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" 2>&1 | tee "$log"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" "$@" 2>&1 | tee "$log"
     local status=${PIPESTATUS[0]}
+    print_slowest "$log"
     local failed total skipped
     failed=$(sed -nE 's/.* tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/p' "$log" | tail -n 1)
     total=$(sed -nE 's/.* tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/p' "$log" | tail -n 1)
@@ -124,10 +145,15 @@ packages()
     bash scripts/package.sh "$packages_dir" && bash packaging/check_packages.sh "$packages_dir" "$windows_dir" "$linux_dir"
 }
 
+# Optimised as sanitizer builds are, with frame pointers and debug information: the sanitizers
+# find what they find unoptimised, and the camera-shaped fixtures are written several times
+# faster. -Og, not -O1 or -O2: GCC 12 compiles it about as fast as -O0 (-O2 takes three times as
+# long under the sanitizers), and at -O1 it warns of uninitialised reads in libstdc++'s regex
+# that are not there.
 sanitize_build()
 {
-    configure_and_build "$sanitize_dir" -DCMAKE_BUILD_TYPE=Debug -DLUMETRAK_TESTS=ON -DLUMETRAK_TOOLS=ON \
-        -DLUMETRAK_SANITIZE=ON -DLUMETRAK_WINDOWS_CLI=
+    configure_and_build "$sanitize_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g" \
+        -DLUMETRAK_TESTS=ON -DLUMETRAK_TOOLS=ON -DLUMETRAK_SANITIZE=ON -DLUMETRAK_WINDOWS_CLI=
 }
 
 sanitize_tests()
@@ -140,17 +166,30 @@ sanitize_tests()
 # Seconds each fuzz target runs: a short campaign that the whole script's budget holds.
 fuzz_seconds=${LUMETRAK_FUZZ_SECONDS:-30}
 
+# Two targets at a time, one on each core.
 fuzz_runs()
 {
     local log=build/fuzz-runs.log
     mkdir -p build
-    bash scripts/fuzz-campaign.sh --seconds "$fuzz_seconds" 2>&1 | tee "$log"
+    bash scripts/fuzz-campaign.sh --seconds "$fuzz_seconds" --together "$jobs" 2>&1 | tee "$log"
     local status=${PIPESTATUS[0]}
     step_note=$(tail -n 1 "$log" | sed 's/^fuzz-campaign: //')
     return "$status"
 }
 
 overall_start=$SECONDS
+
+# The quick loop: the Linux build as it stands and its tests, but those of the Windows build.
+if [[ $quick -eq 1 ]]; then
+    step "linux build" configure_and_build "$linux_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETRAK_TESTS=ON \
+        -DLUMETRAK_TOOLS=ON -DLUMETRAK_BENCH=ON &&
+        step "linux tests" run_ctest "$linux_dir" -LE wine
+    banner "summary"
+    printf '%s\n' "${step_lines[@]}"
+    echo "  total $((SECONDS - overall_start)) s; $failed_steps step(s) failed"
+    [[ $failed_steps -eq 0 ]]
+    exit
+fi
 
 # The Windows command first, so the Linux tests can compare with it. Without it (build failed)
 # the Linux tests still run, without the comparison, and the script fails.

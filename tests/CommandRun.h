@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,13 @@ namespace fs = std::filesystem;
 
 using fixtures::ScratchFolder;
 
+// The whole file in one go: byte by byte, a clip of megabytes takes seconds under the sanitizers.
 inline std::string ReadText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 inline void WriteText(const fs::path& path, const std::string& text)

@@ -878,10 +878,10 @@ INSTANTIATE_TEST_SUITE_P(Wraps, AClipWhoseTimestampsWrap, testing::Values(
 TEST(TheSonySample, showsEveryFramesOwnPictureWhateverWasReadBefore)
 {
     const fs::path sample = fs::path(LUMETRAK_SAMPLES_DIR) / "sony_25p.m2ts";
-    std::ifstream file(sample, std::ios::binary);
-    if (!file)
+    Bytes bytes = fixtures::ReadFile(sample);
+    if (bytes.empty())
         GTEST_SKIP() << "no sample at " << sample;
-    ClipUnderTest under(Bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+    ClipUnderTest under(std::move(bytes));
     ASSERT_TRUE(under.clip);
     ASSERT_EQ(under.clip->LastFrame(), 99);
 

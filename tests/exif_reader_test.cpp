@@ -10,6 +10,7 @@
 #include <variant>
 #include <memory>
 
+#include "SaneLines.h"
 #include "reading/Clip.h"
 #include "core/ClipSource.h"
 #include "core/RecordingData.h"
@@ -330,7 +331,7 @@ TEST(ExifReader, refusesGarbageBehindAnExifHeaderWithoutReadingOutsideTheFile)
         bytes.insert(bytes.end(), header.begin(), header.end());
         const std::vector<std::uint8_t> noise = NoiseBytes(engine, 300);
         bytes.insert(bytes.end(), noise.begin(), noise.end());
-        OpenStill(bytes);
+        EXPECT_FALSE(OpenStill(bytes).recognised) << "round " << round;
     }
 }
 
@@ -347,7 +348,10 @@ TEST(ExifReader, survivesEveryByteOfAFullStillTurnedToGarbage)
         for (const std::uint8_t garbage : {0x00, 0xFF, 0x7F}) {
             std::vector<std::uint8_t> bytes = original;
             bytes[at] = garbage;
-            OpenStill(bytes);
+            const StillReading reading = OpenStill(bytes);
+            if (reading.recognised) {
+                EXPECT_TRUE(SaneLines(reading.lines)) << "byte " << at << " turned to " << int{garbage};
+            }
         }
     }
 }

@@ -11,9 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "SaneLines.h"
 #include "reading/Clip.h"
 #include "core/ClipSource.h"
 #include "fixtures/ExifBuilder.h"
+#include "fixtures/TransportStreamBuilder.h"
 
 namespace lumetrak {
 namespace {
@@ -51,8 +53,7 @@ protected:
 
     static std::vector<std::uint8_t> SampleBytes(const std::string& name)
     {
-        std::ifstream in(kSamples / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return fixtures::ReadFile(kSamples / name);
     }
 };
 
@@ -105,7 +106,10 @@ TEST_F(StillSamples, surviveAnyOfTheirBytesTurnedToGarbage)
         for (std::size_t at = 4; at < whole.size(); ++at) {
             std::vector<std::uint8_t> bytes = whole;
             bytes[at] ^= 0xFF;
-            fixtures::OpenStill(std::move(bytes));
+            const fixtures::StillReading reading = fixtures::OpenStill(std::move(bytes));
+            if (reading.recognised) {
+                EXPECT_TRUE(SaneLines(reading.lines)) << sample.sample << ", byte " << at << " inverted";
+            }
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CommandRun.h"
+#include "SaneLines.h"
 #include "fixtures/ClipUnderTest.h"
 #include "fixtures/MatroskaBuilder.h"
 #include "fixtures/Mp4TrackBuilder.h"
@@ -419,6 +420,42 @@ const std::vector<MatroskaDamage> kMatroskaDamages{
 INSTANTIATE_TEST_SUITE_P(Damages, ADamagedMatroskaTrack, testing::ValuesIn(kMatroskaDamages),
                          [](const testing::TestParamInfo<MatroskaDamage>& info) { return info.param.name; });
 
+// EBML headers whose document type element is empty, cut or runs past the file, as fuzzing found
+// them: named as a Matroska file, and read without handing a copy the null of an empty buffer.
+struct DamagedEbmlHeader {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+
+    friend void PrintTo(const DamagedEbmlHeader& header, std::ostream* os) { *os << header.name; }
+};
+
+class ADamagedEbmlHeader : public testing::TestWithParam<DamagedEbmlHeader> {};
+
+TEST_P(ADamagedEbmlHeader, isRefusedAsAMatroskaFile)
+{
+    const ClipUnderTest under(GetParam().bytes);
+    EXPECT_EQ(under.clip, nullptr);
+    EXPECT_EQ(under.refusal, ClipRefusal::MatroskaDamaged);
+}
+
+const std::vector<DamagedEbmlHeader> kDamagedEbmlHeaders{
+    {"doc_type_of_unknown_length", {0x1A, 0x45, 0xDF, 0xA3, 0x77, 0x69, 0x42, 0x82, 0xCA}},
+    {"doc_type_empty", {0x1A, 0x45, 0xDF, 0xA3, 0x77, 0x69, 0x42, 0x82, 0x80, 0x00, 0x00, 0x00, 0xDA, 0x01, 0xCA}},
+    {"doc_type_empty_header_cut",
+     {0x1A, 0x45, 0xDF, 0xA3, 0x77, 0x24, 0x42, 0x82, 0x80, 0x00, 0x00, 0x00, 0x6D, 0x69, 0x6E, 0x66, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x7E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0xCA}},
+    {"doc_type_empty_then_noise",
+     {0x1A, 0x45, 0xDF, 0xA3, 0x77, 0x69, 0x42, 0x82, 0x80, 0x74, 0xF5, 0x9A, 0x3F, 0x03, 0x21, 0x00, 0x60, 0x00, 0x00,
+      0x6F, 0x88, 0x6D, 0x60, 0x61, 0x72, 0x73, 0x67, 0x67, 0x67, 0x6B, 0x61, 0x3A, 0x64, 0x65, 0xDA, 0x17, 0xCA}},
+    {"doc_type_past_the_file", {0x1A, 0x45, 0xDF, 0xA3, 0x77, 0x69, 0x42, 0x82, 0x73, 0xCA}},
+    {"header_id_alone", {0x1A, 0x45, 0xDF, 0xA3}},
+    {"doc_type_of_another_document", {0x1A, 0x45, 0xDF, 0xA3, 0x86, 0x42, 0x82, 0x83, 'a', 'b', 'c'}},
+};
+
+INSTANTIATE_TEST_SUITE_P(FuzzFindings, ADamagedEbmlHeader, testing::ValuesIn(kDamagedEbmlHeaders),
+                         [](const testing::TestParamInfo<DamagedEbmlHeader>& info) { return info.param.name; });
+
 // A recording cut short in its second cluster, its segment's size still that of the whole: the
 // pictures the file holds are shown.
 TEST(AMatroskaFileCutShort, showsThePicturesItHolds)
@@ -434,14 +471,20 @@ TEST(AMatroskaFileCutShort, showsThePicturesItHolds)
     EXPECT_NE(Narrow(lines.lines.date).find(ClockTextOf(3)), std::string::npos) << Narrow(lines.lines.date);
 }
 
-// Every length of the file, cut short: refused or read, never a fault.
+// Every length of the file, cut short: refused by name, or read with lines that make sense.
 TEST(AMatroskaFileCutShort, isRefusedOrReadAtEveryLength)
 {
     const std::vector<std::uint8_t> whole = fixtures::BuildMatroskaTrack(CamcorderMatroskaTrack()).bytes;
     for (std::size_t length = 0; length < whole.size(); length += 7) {
+        SCOPED_TRACE(length);
         ClipUnderTest under(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
-        if (under.clip)
-            under.clip->LinesOfFrame(kPictures / 2, true);
+        if (!under.clip) {
+            EXPECT_NE(under.refusal, ClipRefusal::None);
+            continue;
+        }
+        const FrameLines lines = under.clip->LinesOfFrame(kPictures / 2, true);
+        EXPECT_EQ(lines.outcome == FrameLines::Outcome::Refused, lines.refusal != ClipRefusal::None);
+        EXPECT_TRUE(SaneLines(lines.lines));
     }
 }
 
@@ -453,11 +496,14 @@ TEST(TheCommandOnMatroskaFiles, namesTheContainerAndWalksMkvFilesOfAFolder)
     MatroskaTrackDescription compressed = CamcorderMatroskaTrack();
     compressed.contentEncoding = true;
     fixtures::WriteFile(folder / "b.MKV", fixtures::BuildMatroskaTrack(compressed).bytes);
+    fixtures::WriteFile(folder / "c.mkv", kDamagedEbmlHeaders.front().bytes);
     const command_run::ToolRun run = command_run::RunLumetrak({"--frame", "3", "."}, folder.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("==> ./a.mkv <=="), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(ClockTextOf(3)), std::string::npos) << run.out;
-    EXPECT_EQ(run.err, "lumetrak: ./b.MKV: not a recognised clip: a Matroska file whose H.264 track has damaged elements\n");
+    EXPECT_EQ(run.err, "lumetrak: ./b.MKV: not a recognised clip: a Matroska file whose H.264 track has damaged elements\n"
+                       "lumetrak: ./c.mkv: not a recognised clip: a Matroska file that is cut short or damaged (its EBML "
+                       "header names no Matroska document)\n");
 }
 
 }  // namespace

@@ -11,22 +11,22 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "CommandRun.h"
+#include "fixtures/BuiltOnce.h"
 #include "fixtures/CameraShapes.h"
 #include "fixtures/ClipUnderTest.h"
 #include "fixtures/Remux.h"
-#include "fixtures/ScratchFolder.h"
 
 namespace lumetrak {
 namespace {
 
 namespace fs = std::filesystem;
 
-using command_run::ReadText;
 using command_run::RunLumetrak;
 using command_run::ToolRun;
 using fixtures::CameraShape;
@@ -82,18 +82,12 @@ std::vector<std::uint8_t> BuildStream(const RemuxCase& c)
 }
 
 // The clip of a shape as a transport stream and remuxed into each movie file, written once for
-// all the tests of the shape.
+// all the tests of the shape in this build.
 struct RemuxedShape {
     fs::path folder;
     fs::path stream;
     std::map<std::string, fs::path> movies;  // by extension
 };
-
-const fixtures::ScratchFolder& Scratch()
-{
-    static const fixtures::ScratchFolder folder;
-    return folder;
-}
 
 const RemuxedShape& Remuxed(const RemuxCase& c)
 {
@@ -101,23 +95,23 @@ const RemuxedShape& Remuxed(const RemuxCase& c)
     const auto found = written.find(c.Name());
     if (found != written.end())
         return found->second;
+    const std::string folder = "remuxed_shape_" + c.Name() + "/";
+    const std::optional<fs::path> stream = fixtures::BuiltOnce(folder + "clip.m2ts", [&c](const fs::path& file) {
+        fixtures::WriteFile(file, BuildStream(c));
+        return true;
+    });
     RemuxedShape remuxed;
-    remuxed.folder = Scratch() / ("shape" + std::to_string(written.size()));
-    fs::create_directories(remuxed.folder);
-    remuxed.stream = remuxed.folder / "clip.m2ts";
-    fixtures::WriteFile(remuxed.stream, BuildStream(c));
-    for (const std::string extension : {"mp4", "mov", "mkv"}) {
-        const fs::path movie = remuxed.folder / ("clip." + extension);
-        if (fixtures::RemuxVideo(remuxed.stream, movie))
-            remuxed.movies[extension] = movie;
+    if (stream) {
+        remuxed.stream = *stream;
+        remuxed.folder = stream->parent_path();
+        for (const std::string extension : {"mp4", "mov", "mkv"}) {
+            const std::optional<fs::path> movie = fixtures::BuiltOnce(
+                folder + "clip." + extension, [&remuxed](const fs::path& file) { return fixtures::RemuxVideo(remuxed.stream, file); });
+            if (movie)
+                remuxed.movies[extension] = *movie;
+        }
     }
     return written.emplace(c.Name(), std::move(remuxed)).first->second;
-}
-
-std::vector<std::uint8_t> Bytes(const fs::path& file)
-{
-    const std::string text = ReadText(file);
-    return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -158,7 +152,7 @@ protected:
 
 TEST_P(ARemuxedCameraClip, showsEveryFrameAsItsTransportStreamDoesInOrderAndBackwards)
 {
-    ClipUnderTest stream(Bytes(remuxed_->stream));
+    ClipUnderTest stream(fixtures::ReadFile(remuxed_->stream));
     ASSERT_NE(stream.clip, nullptr);
     const std::int32_t last = stream.clip->LastFrame().value_or(-1);
     ASSERT_GT(last, 0);
@@ -168,7 +162,7 @@ TEST_P(ARemuxedCameraClip, showsEveryFrameAsItsTransportStreamDoesInOrderAndBack
 
     for (const auto& [extension, path] : remuxed_->movies) {
         SCOPED_TRACE(extension);
-        ClipUnderTest movie(Bytes(path));
+        ClipUnderTest movie(fixtures::ReadFile(path));
         ASSERT_NE(movie.clip, nullptr) << static_cast<int>(movie.refusal);
         EXPECT_EQ(movie.clip->Kind(), ClipKind::H264Track);
         EXPECT_DOUBLE_EQ(movie.clip->FrameRate(), stream.clip->FrameRate());
@@ -204,12 +198,12 @@ std::vector<std::int32_t> FramesAroundGops(const CameraShape& shape, std::int32_
 
 TEST_P(ARemuxedCameraClip, measuresTheGopAsItsTransportStreamDoesWithinTheirPacketsOverhead)
 {
-    ClipUnderTest stream(Bytes(remuxed_->stream));
+    ClipUnderTest stream(fixtures::ReadFile(remuxed_->stream));
     ASSERT_NE(stream.clip, nullptr);
     const std::int32_t last = stream.clip->LastFrame().value_or(0);
     for (const auto& [extension, path] : remuxed_->movies) {
         SCOPED_TRACE(extension);
-        ClipUnderTest movie(Bytes(path));
+        ClipUnderTest movie(fixtures::ReadFile(path));
         ASSERT_NE(movie.clip, nullptr);
         for (const std::int32_t frame : FramesAroundGops(GetParam().shape, last)) {
             SCOPED_TRACE(frame);
@@ -233,12 +227,12 @@ TEST_P(ARemuxedCameraClip, showsWhatItsTransportStreamShowsAtTheHostsRate)
 {
     for (const double hostRate : {25.0, 50.0, 30000.0 / 1001}) {
         SCOPED_TRACE(hostRate);
-        ClipUnderTest stream(Bytes(remuxed_->stream), HostFacts{hostRate, {}, true});
+        ClipUnderTest stream(fixtures::ReadFile(remuxed_->stream), HostFacts{hostRate, {}, true});
         ASSERT_NE(stream.clip, nullptr);
         const std::int32_t last = stream.clip->LastFrame().value_or(0);
         for (const auto& [extension, path] : remuxed_->movies) {
             SCOPED_TRACE(extension);
-            ClipUnderTest movie(Bytes(path), HostFacts{hostRate, {}, true});
+            ClipUnderTest movie(fixtures::ReadFile(path), HostFacts{hostRate, {}, true});
             ASSERT_NE(movie.clip, nullptr);
             EXPECT_EQ(movie.clip->LastFrame(), last);
             for (std::int32_t frame = 0; frame <= last; frame += 7)
@@ -257,13 +251,13 @@ std::vector<ScannedLines> Scan(Clip& clip)
 
 TEST_P(ARemuxedCameraClip, scansThePicturesItsTransportStreamScans)
 {
-    ClipUnderTest stream(Bytes(remuxed_->stream));
+    ClipUnderTest stream(fixtures::ReadFile(remuxed_->stream));
     ASSERT_NE(stream.clip, nullptr);
     const std::vector<ScannedLines> expected = Scan(*stream.clip);
     ASSERT_FALSE(expected.empty());
     for (const auto& [extension, path] : remuxed_->movies) {
         SCOPED_TRACE(extension);
-        ClipUnderTest movie(Bytes(path));
+        ClipUnderTest movie(fixtures::ReadFile(path));
         ASSERT_NE(movie.clip, nullptr);
         const std::vector<ScannedLines> scanned = Scan(*movie.clip);
         ASSERT_EQ(scanned.size(), expected.size());

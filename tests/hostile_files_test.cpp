@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "SaneLines.h"
 #include "fixtures/ClipUnderTest.h"
 #include "fixtures/HostileFiles.h"
 #include "fixtures/XavcBuilder.h"
@@ -90,19 +91,6 @@ INSTANTIATE_TEST_SUITE_P(Counts, AnXavcClipWhoseTablesClaimMoreThanTheyHold,
 
 // --- Damaged clips of every kind
 
-// A line the dialog can show: no control character (texts from the file come escaped) and no
-// longer than a line of the dialog holds many times over.
-constexpr std::size_t kLongestLine = 200;
-
-void ExpectSane(const DisplayLines& lines)
-{
-    for (const std::wstring* line : {&lines.date, &lines.settings, &lines.exposure, &lines.camera, &lines.gps}) {
-        EXPECT_LE(line->size(), kLongestLine);
-        EXPECT_TRUE(std::ranges::none_of(*line, [](wchar_t c) { return c < 0x20 || c == 0x7F; }))
-            << std::string(line->begin(), line->end());
-    }
-}
-
 class ADamagedClip : public testing::TestWithParam<DamagedClip> {};
 
 // Opened or refused; when opened, its first, middle and last frames and one beyond it are
@@ -114,15 +102,15 @@ TEST_P(ADamagedClip, isReadOrRefusedWithSaneLines)
         EXPECT_NE(opened.refusal, ClipRefusal::None);
         return;
     }
-    ExpectSane(opened.clip->StillLines());
+    EXPECT_TRUE(SaneLines(opened.clip->StillLines()));
     const std::int32_t last = opened.clip->LastFrame().value_or(fixtures::kDamagedClipFrames - 1);
     for (const std::int32_t frame : {0, last / 2, last, last + 1}) {
         const FrameLines shown = opened.clip->LinesOfFrame(frame, true);
         EXPECT_EQ(shown.outcome == FrameLines::Outcome::Refused, shown.refusal != ClipRefusal::None) << frame;
-        ExpectSane(shown.lines);
+        EXPECT_TRUE(SaneLines(shown.lines));
     }
     ClipRefusal refusal = ClipRefusal::None;
-    const bool scanned = opened.clip->ScanRecordingData([](const ScannedLines& lines) { ExpectSane(lines.lines); }, refusal);
+    const bool scanned = opened.clip->ScanRecordingData([](const ScannedLines& lines) { EXPECT_TRUE(SaneLines(lines.lines)); }, refusal);
     EXPECT_EQ(scanned, refusal == ClipRefusal::None);
 }
 

@@ -268,10 +268,9 @@ INSTANTIATE_TEST_SUITE_P(Blocks, AMetadataWalkOnAStream, testing::Values(
 TEST(ThePanasonicSampleMetadata, showsTheMakerWhateverBytesStandBeforeIt)
 {
     const std::filesystem::path sample = std::filesystem::path(LUMETRAK_SAMPLES_DIR) / "panasonic_50p_ip.m2ts";
-    std::ifstream file(sample, std::ios::binary);
-    if (!file)
+    const Bytes bytes = fixtures::ReadFile(sample);
+    if (bytes.empty())
         GTEST_SKIP() << "no sample at " << sample;
-    const Bytes bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 
     struct Frame {
         std::int32_t frame;

@@ -5,17 +5,18 @@
 
 #include <cctype>
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "core/ClipSource.h"
+#include "fixtures/BuiltOnce.h"
 #include "fixtures/CameraShapes.h"
 #include "fixtures/Remux.h"
-#include "fixtures/ScratchFolder.h"
 #include "reading/Clip.h"
 
 namespace lumetrak {
@@ -32,6 +33,14 @@ struct RemuxCase {
     bool openGops = false;
 
     friend void PrintTo(const RemuxCase& c, std::ostream* os) { *os << c.shapeName << (c.openGops ? " open GOPs" : ""); }
+
+    // "59.94i fields" with open GOPs: "5994ifieldsOpenGops".
+    std::string Name() const
+    {
+        std::string name = shapeName + (openGops ? "OpenGops" : "");
+        std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+        return name;
+    }
 };
 
 const CameraShape& ShapeNamed(const std::string& name)
@@ -65,18 +74,24 @@ fixtures::CamcorderClipOptions PictureByPictureClip(const RemuxCase& c)
 
 class ARemuxedClip : public ::testing::TestWithParam<RemuxCase> {
 protected:
+    // The camcorder's file and its remux, made once for the shape in this build.
     void SetUp() override
     {
         if (!fixtures::FfmpegInstalled())
             GTEST_SKIP() << "ffmpeg is not installed: no clip is remuxed";
-        const std::vector<std::uint8_t> bytes = fixtures::BuildCameraClip(PictureByPictureClip(GetParam()));
-        originalPath_ = folder_ / "camcorder.m2ts";
-        remuxedPath_ = folder_ / "remuxed.ts";
-        std::ofstream(originalPath_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                             static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(fixtures::RemuxVideo(originalPath_, remuxedPath_));
-        original_ = OpenClip(originalSource_, originalPath_);
-        remuxed_ = OpenClip(remuxedSource_, remuxedPath_);
+        const RemuxCase& shape = GetParam();
+        const std::string folder = "remuxed_stream_" + shape.Name() + "/";
+        const std::optional<std::filesystem::path> original =
+            fixtures::BuiltOnce(folder + "camcorder.m2ts", [&shape](const std::filesystem::path& file) {
+                fixtures::WriteFile(file, fixtures::BuildCameraClip(PictureByPictureClip(shape)));
+                return true;
+            });
+        ASSERT_TRUE(original);
+        const std::optional<std::filesystem::path> remuxed = fixtures::BuiltOnce(
+            folder + "remuxed.ts", [&original](const std::filesystem::path& file) { return fixtures::RemuxVideo(*original, file); });
+        ASSERT_TRUE(remuxed);
+        original_ = OpenClip(originalSource_, *original);
+        remuxed_ = OpenClip(remuxedSource_, *remuxed);
     }
 
     static std::unique_ptr<Clip> OpenClip(std::unique_ptr<FileClipSource>& source, const std::filesystem::path& path)
@@ -88,9 +103,6 @@ protected:
         return std::move(std::get<std::unique_ptr<Clip>>(opened));
     }
 
-    fixtures::ScratchFolder folder_;
-    std::filesystem::path originalPath_;
-    std::filesystem::path remuxedPath_;
     std::unique_ptr<FileClipSource> originalSource_;
     std::unique_ptr<FileClipSource> remuxedSource_;
     std::unique_ptr<Clip> original_;
@@ -187,11 +199,7 @@ TEST_P(ARemuxedClip, scansThePicturesTheCamcordersFileHolds)
 INSTANTIATE_TEST_SUITE_P(Shapes, ARemuxedClip,
                          ::testing::Values(RemuxCase{"25p"}, RemuxCase{"29.97p", true}, RemuxCase{"50p"},
                                            RemuxCase{"50i MBAFF"}, RemuxCase{"59.94i fields"}),
-                         [](const auto& info) {
-                             std::string name = info.param.shapeName + (info.param.openGops ? "OpenGops" : "");
-                             std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
-                             return name;
-                         });
+                         [](const auto& info) { return info.param.Name(); });
 
 }  // namespace
 }  // namespace lumetrak

@@ -106,12 +106,6 @@ TEST(TheStreamClock, givesTheSequencesExactFigureNotTheRoundedSteps)
 
 // --- Parameter sets ---------------------------------------------------------------------------
 
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // The first sequence parameter set of a stream, behind its NAL header, emulation prevention
 // removed; the set stands whole in the first packet of an encoder's first picture.
 std::vector<std::uint8_t> FirstSequenceParameterSet(const std::vector<std::uint8_t>& stream)
@@ -159,8 +153,8 @@ TEST(ASequenceParameterSet, tellsTheClockAndTheScanningOfRealAndBuiltStreams)
     };
     // Written by an independent encoder (x264).
     if (std::filesystem::is_directory(samples)) {
-        cases.push_back({"the Sony sample", ReadFile(samples / "sony_25p.m2ts"), 1, 50, true, false});
-        cases.push_back({"the Panasonic sample", ReadFile(samples / "panasonic_50p_ip.m2ts"), 1, 100, true, false});
+        cases.push_back({"the Sony sample", fixtures::ReadFile(samples / "sony_25p.m2ts"), 1, 50, true, false});
+        cases.push_back({"the Panasonic sample", fixtures::ReadFile(samples / "panasonic_50p_ip.m2ts"), 1, 100, true, false});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,10 +51,10 @@ std::optional<Bytes> ReadSample(const std::optional<fs::path>& samples, const ch
 {
     if (!samples)
         return std::nullopt;
-    std::ifstream file(*samples / name, std::ios::binary);
-    if (!file)
+    Bytes bytes = ReadFile(*samples / name);
+    if (bytes.empty())
         return std::nullopt;
-    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return bytes;
 }
 
 Bytes CamcorderStream(int frames, bool fieldCoded, std::optional<VideoCoding> coding = std::nullopt)
