@@ -74,6 +74,7 @@ max_len()
     esac
 }
 
+# The targets and the seed writer only: not the command, its manual page or the demo tool.
 build_targets()
 {
     if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$build/CMakeCache.txt"; then
@@ -81,7 +82,7 @@ build_targets()
     fi
     cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DLUMETRAK_FUZZ=ON -DLUMETRAK_SANITIZE=ON -DLUMETRAK_TESTS=OFF -DLUMETRAK_TOOLS=ON >/dev/null &&
-        cmake --build "$build" -j 2
+        cmake --build "$build" -j 2 --target lumetrak-fuzz-seeds "${all_targets[@]/%/_fuzzer}"
 }
 
 # The kept corpus made anew from the smallest set of its inputs and the run's that reaches all

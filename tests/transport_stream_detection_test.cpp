@@ -94,6 +94,23 @@ std::vector<std::uint8_t> WithMagic(std::vector<std::uint8_t> bytes, std::initia
     return bytes;
 }
 
+// A field-coded stream whose packets lose their sync behind its first frame, where detection's
+// third scan measures the pictures' packets: refused at opening, not opened to fail at every
+// refresh.
+std::vector<std::uint8_t> FieldCodedLosingSyncAfterItsFirstFrame()
+{
+    CamcorderClipOptions options = SonyClip();
+    options.fieldCoded = true;
+    options.bPictures = 0;
+    options.packetsPerPicture = 60;
+    fixtures::BuiltClip built = fixtures::BuildClip(CamcorderClip(options));
+    constexpr std::size_t kSyncAt = 4;  // behind the arrival header
+    for (std::size_t at = built.pictures.at(2).firstPacket * fixtures::kPacketSize + kSyncAt; at < built.bytes.size();
+         at += fixtures::kPacketSize)
+        built.bytes[at] = 0x00;
+    return built.bytes;
+}
+
 std::vector<RefusalCase> RefusalCases()
 {
     // One I picture is a clip only when it carries recording data.
@@ -113,6 +130,7 @@ std::vector<RefusalCase> RefusalCases()
         {"TextFile", {text.begin(), text.end()}, ClipRefusal::NoSyncByte},
         {"ThreeBytes", {0x47, 0x40, 0x00}, ClipRefusal::TooShort},
         {"OnlyOneIPictureWithoutRecordingData", fixtures::BuildTransportStream(CamcorderClip(onlyI)), ClipRefusal::NoPPicture},
+        {"FieldCodedLosingSyncAfterItsFirstFrame", FieldCodedLosingSyncAfterItsFirstFrame(), ClipRefusal::NoSyncByte},
         {"PesStartsWithPtsOnly", fixtures::BuildTransportStream(ptsOnly), ClipRefusal::NoIPicture},
         // A JPEG signature the still reader refuses goes on to the transport-stream attempt.
         {"JpegSignatureOnAStream", WithMagic(clip, {0xFF, 0xD8, 0xFF, 0xE1}), ClipRefusal::None},

@@ -116,6 +116,10 @@ bool DetectTransportStream(ClipSession& session, PacketScanner& scanner)
     }
     if (PFollowsAsField(scanner.Marks())) {
         EstimateFieldCoded(scanner);
+        // Its third scan may lose the packets' sync as the first two may: a clip opened so would
+        // fail at every refresh.
+        if (session.scanFailed)
+            return false;
     } else {
         const std::int64_t span = scanner.Marks().pPacketIndex - scanner.Marks().iPacketIndex;
         scanner.EstimatePacketsPerPicture(PacketsPerPicture(span, scanner.Timing().pesStartCount - 1));
