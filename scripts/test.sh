@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The project's test command. In order:
 #   1. cross-builds lumetrak.exe, the plug-in Lumetrak.tpi and its host harness for Windows into
-#      build/windows (mingw-w64), and runs the harness under Wine (on a virtual X display);
+#      build/windows (mingw-w64), and runs the harness under Wine (on a virtual X display), beside
+#      the Linux build;
 #   2. builds and tests on Linux in build/linux, the Windows command compared with the Linux
 #      one under Wine among the tests;
 #   3. makes the Windows zip and the Debian package from those two build folders into
@@ -96,9 +97,16 @@ run_ctest()
 {
     local dir=$1
     shift
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" "$@" 2>&1 | tee "$dir/ctest.log"
+    count_ctest "$dir" "${PIPESTATUS[0]}"
+}
+
+# Adds the counts of a build folder's CTest log to the totals and prints its ten slowest tests;
+# returns CTest's status.
+count_ctest()
+{
+    local dir=$1 status=$2
     local log=$dir/ctest.log
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" "$@" 2>&1 | tee "$log"
-    local status=${PIPESTATUS[0]}
     print_slowest "$log"
     local failed total skipped
     failed=$(sed -nE 's/.* tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/p' "$log" | tail -n 1)
@@ -114,6 +122,26 @@ run_ctest()
     tests_failed=$((tests_failed + failed))
     tests_skipped=$((tests_skipped + skipped))
     step_note="$((total - failed - skipped)) passed, $failed failed, $skipped skipped"
+    return "$status"
+}
+
+# The harness's tests spend most of their time waiting on Wine and the X server, one group after
+# another: they run in the background while the Linux build compiles, and are counted after it.
+start_windows_tests()
+{
+    rm -f "$windows_dir/ctest.status"
+    { ctest --test-dir "$windows_dir" --output-on-failure --no-tests=error --timeout 300 -j 1 >"$windows_dir/ctest.log" 2>&1
+      echo $? >"$windows_dir/ctest.status"; } &
+    windows_tests=$!
+}
+
+collect_windows_tests()
+{
+    wait "$windows_tests"
+    cat "$windows_dir/ctest.log"
+    count_ctest "$windows_dir" "$(cat "$windows_dir/ctest.status" 2>/dev/null || echo 1)"
+    local status=$?
+    step_note+=" (run beside the linux build)"
     return "$status"
 }
 
@@ -196,7 +224,7 @@ fi
 compare_with=""
 if step "windows build" windows_build; then
     compare_with=$windows_cli
-    step "windows tests" run_ctest "$windows_dir"
+    start_windows_tests
 else
     count_unbuilt
     step_lines[-1]+="$step_note"
@@ -205,11 +233,12 @@ fi
 linux_built=0
 if step "linux build" linux_build "$compare_with"; then
     linux_built=1
-    step "linux tests" run_ctest "$linux_dir"
 else
     count_unbuilt
     step_lines[-1]+="$step_note"
 fi
+[[ -z $compare_with ]] || step "windows tests" collect_windows_tests
+[[ $linux_built -eq 0 ]] || step "linux tests" run_ctest "$linux_dir"
 
 # The packages come from both builds: without one of them there are none, and the step fails.
 if [[ -n $compare_with && $linux_built -eq 1 ]]; then
