@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "fixtures/ClipUnderTest.h"
@@ -80,9 +81,10 @@ TEST_P(ATransportStreamDetection, recognisesTheCodingAndWhereMetadataSits)
 INSTANTIATE_TEST_SUITE_P(Clips, ATransportStreamDetection, testing::ValuesIn(DetectionCases()),
                          [](const auto& info) { return info.param.name; });
 
+// Each case's file is written when its test runs: the table is made in every test process.
 struct RefusalCase {
     std::string name;
-    std::vector<std::uint8_t> bytes;
+    std::function<std::vector<std::uint8_t>()> bytes;
     ClipRefusal refusal;
 };
 
@@ -111,31 +113,52 @@ std::vector<std::uint8_t> FieldCodedLosingSyncAfterItsFirstFrame()
     return built.bytes;
 }
 
-std::vector<RefusalCase> RefusalCases()
+// One I picture is a clip only when it carries recording data.
+std::vector<std::uint8_t> OneIPictureWithoutRecordingData()
 {
-    // One I picture is a clip only when it carries recording data.
     CamcorderClipOptions onlyI = SonyClip();
     onlyI.frames = 1;
     onlyI.entries = nullptr;
+    return fixtures::BuildTransportStream(CamcorderClip(onlyI));
+}
+
+std::vector<std::uint8_t> PesStartsWithPtsOnly()
+{
     fixtures::ClipDescription ptsOnly = CamcorderClip(SonyClip());
     for (auto& picture : ptsOnly.pictures)
         picture.withDts = false;
+    return fixtures::BuildTransportStream(ptsOnly);
+}
+
+std::vector<std::uint8_t> TextFile()
+{
     const std::string text = "This is a text file, not a clip.\nIt has a few lines.\n";
-    const std::vector<std::uint8_t> clip = fixtures::BuildTransportStream(CamcorderClip(SonyClip()));
+    return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> XavcBrandWithoutItsBoxes()
+{
     std::vector<std::uint8_t> xavcHeader(400, 0);
     const std::uint8_t ftyp[] = {0, 0, 0, 0x1C, 'f', 't', 'y', 'p', 'X', 'A', 'V', 'C'};
     std::copy(std::begin(ftyp), std::end(ftyp), xavcHeader.begin());
+    return xavcHeader;
+}
+
+std::vector<RefusalCase> RefusalCases()
+{
     return {
-        {"EmptyFile", {}, ClipRefusal::Empty},
-        {"TextFile", {text.begin(), text.end()}, ClipRefusal::NoSyncByte},
-        {"ThreeBytes", {0x47, 0x40, 0x00}, ClipRefusal::TooShort},
-        {"OnlyOneIPictureWithoutRecordingData", fixtures::BuildTransportStream(CamcorderClip(onlyI)), ClipRefusal::NoPPicture},
-        {"FieldCodedLosingSyncAfterItsFirstFrame", FieldCodedLosingSyncAfterItsFirstFrame(), ClipRefusal::NoSyncByte},
-        {"PesStartsWithPtsOnly", fixtures::BuildTransportStream(ptsOnly), ClipRefusal::NoIPicture},
+        {"EmptyFile", [] { return std::vector<std::uint8_t>{}; }, ClipRefusal::Empty},
+        {"TextFile", TextFile, ClipRefusal::NoSyncByte},
+        {"ThreeBytes", [] { return std::vector<std::uint8_t>{0x47, 0x40, 0x00}; }, ClipRefusal::TooShort},
+        {"OnlyOneIPictureWithoutRecordingData", OneIPictureWithoutRecordingData, ClipRefusal::NoPPicture},
+        {"FieldCodedLosingSyncAfterItsFirstFrame", FieldCodedLosingSyncAfterItsFirstFrame, ClipRefusal::NoSyncByte},
+        {"PesStartsWithPtsOnly", PesStartsWithPtsOnly, ClipRefusal::NoIPicture},
         // A JPEG signature the still reader refuses goes on to the transport-stream attempt.
-        {"JpegSignatureOnAStream", WithMagic(clip, {0xFF, 0xD8, 0xFF, 0xE1}), ClipRefusal::None},
+        {"JpegSignatureOnAStream",
+         [] { return WithMagic(fixtures::BuildTransportStream(CamcorderClip(SonyClip())), {0xFF, 0xD8, 0xFF, 0xE1}); },
+         ClipRefusal::None},
         // The XAVC brand is never tried as a transport stream.
-        {"XavcBrandWithoutItsBoxes", xavcHeader, ClipRefusal::NotXavc},
+        {"XavcBrandWithoutItsBoxes", XavcBrandWithoutItsBoxes, ClipRefusal::NotXavc},
     };
 }
 
@@ -144,7 +167,8 @@ class ARefusedClip : public testing::TestWithParam<RefusalCase> {};
 TEST_P(ARefusedClip, isNotRecognisedAndSaysWhy)
 {
     const RefusalCase& c = GetParam();
-    ClipUnderTest under(c.bytes);
+    const std::vector<std::uint8_t> bytes = c.bytes();
+    ClipUnderTest under(bytes);
     if (c.refusal == ClipRefusal::None) {
         // The arrival header is not part of the transport packets: the stream is still read.
         EXPECT_TRUE(under.clip);
@@ -153,7 +177,7 @@ TEST_P(ARefusedClip, isNotRecognisedAndSaysWhy)
     EXPECT_FALSE(under.clip);
     EXPECT_EQ(under.refusal, c.refusal);
     // Not recognised: the next opening detects again from the start, with the same answer.
-    ClipUnderTest again(c.bytes);
+    ClipUnderTest again(bytes);
     EXPECT_EQ(again.refusal, c.refusal);
 }
 
