@@ -101,13 +101,13 @@ std::vector<std::uint8_t> ExifStillBytes()
 }
 
 // Folders of a card copied for a wedding's edit, under the clip folder: with it, more than 300
-// characters.
+// characters, however short the build folder's path.
 std::wstring LongFolder()
 {
     return ClipFolder() + L"\\2024\\Tom & Jerry wedding\\Camera A - Sony FDR-AX53 - card 1 of 3, copied on the "
                           L"evening of the wedding\\PRIVATE\\AVCHD\\BDMV\\STREAM\\Ceremony, speeches and the "
                           L"first dance (keep until the edit is delivered)\\Raw footage of the main camera, as the camera "
-                          L"wrote it";
+                          L"wrote it\\Day one, from the church to the end of the evening";
 }
 
 // The "\\?\" form reaches past 260 characters, where the C runtime's file functions stop.
