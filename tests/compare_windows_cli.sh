@@ -153,6 +153,11 @@ for form in srt gpx; do
     set +e
     "$linux_cli" "--$form" -r -o "${form}_linux" folder >/dev/null 2>&1
     "$wine" "$windows_exe" "--$form" -r -o "${form}_windows" folder >/dev/null 2>&1
+    # No folder at all: Wine did not start the program, as above; tried once more.
+    if [[ ! -d ${form}_windows ]]; then
+        echo "no folder from Wine: trying once more"
+        "$wine" "$windows_exe" "--$form" -r -o "${form}_windows" folder >/dev/null 2>&1
+    fi
     set -e
     if diff -r "${form}_linux" "${form}_windows" >"$form.diff" && [[ -f ${form}_windows/${a_file_written[$form]} ]]; then
         echo "same:   lumetrak --$form -r -o FOLDER folder (the files written)"
